@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The checks beyond the plain test suite: the whole suite and one offline
-# show under AddressSanitizer and UndefinedBehaviorSanitizer, then every
-# fuzz target for a bounded time. Run from the repository root after the
+# show under AddressSanitizer and UndefinedBehaviorSanitizer, the live show
+# with its audio thread under ThreadSanitizer, then every fuzz target for a
+# bounded time. Run from the repository root after the
 # main build (bootstrap.sh test does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,31 @@ rm -rf build-asan/show-frames
 (cd build-asan && env "$keep" ./quorblestration9 --window --width=160 --height=90 --fps=5 --frames=show-frames)
 count=$(ls build-asan/show-frames | grep -c '^frame_')
 [ "$count" -eq 430 ] || { echo "expected 430 frames, got $count" >&2; exit 1; }
+
+echo "== thread sanitizer: the live show to its end, and stopped by Escape"
+cmake -S . -B build-tsan -DQ9_TSAN=ON -DQ9_TESTS=OFF -DQ9_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan -j"$jobs" --target quorblestration9
+cc -shared -fPIC -O2 -o build-tsan/libq9_keep_loaded.so tests/sanitizer/keep_loaded.c
+tsan_env=("TSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/tsan.supp:halt_on_error=1:exitcode=66"
+  "LD_PRELOAD=$PWD/build-tsan/libq9_keep_loaded.so" SDL_AUDIODRIVER=dummy)
+(cd build-tsan && env "${tsan_env[@]}" ./quorblestration9 --window --width=160 --height=90 --start=84000)
+# Escape is a real key press on a real X server, some seconds into the show.
+display=":$((200 + $$ % 300))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+(cd build-tsan && exec env "${tsan_env[@]}" DISPLAY="$display" SDL_VIDEODRIVER=x11 \
+   ./quorblestration9 --window --width=320 --height=180 --start=30000) &
+show=$!
+DISPLAY=$display xdotool search --sync --name "Quorblestration 9" >/dev/null
+sleep 10
+DISPLAY=$display xdotool search --name "Quorblestration 9" windowfocus --sync key Escape
+for _ in $(seq 100); do kill -0 $show 2>/dev/null || break; sleep 0.2; done
+if kill -0 $show 2>/dev/null; then kill $show; echo "Escape did not end the show" >&2; exit 1; fi
+wait $show
+kill $xvfb 2>/dev/null || true
+trap - EXIT
 
 echo "== fuzz targets, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQ9_FUZZ=ON -DQ9_TESTS=OFF -DQ9_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

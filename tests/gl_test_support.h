@@ -2,6 +2,7 @@
 // capture and pixel reads. Nothing here mocks OpenGL.
 #pragma once
 #include "platform/gl.h"
+#include "window/frame_sink.h"
 #include "window/gl_window.h"
 
 #include <array>
@@ -15,6 +16,30 @@ struct GlTestWindow {
     explicit GlTestWindow(int width = 64, int height = 64) : window(width, height, 32, false, "q9 test", true) {}
     bool isReady() const { return window.isReady(); }
     GLWindow window;
+};
+
+// Calls `beforeSwap` for every frame the window presents, after the flush
+// and before the swap, while it lives.
+class PresentWatcher final : public FrameSink {
+public:
+    PresentWatcher(GLWindow& window_, std::function<void()> beforeSwap_)
+        : window(window_), onPresent(std::move(beforeSwap_))
+    {
+        window.setFrameSink(this);
+    }
+    ~PresentWatcher() override { window.setFrameSink(nullptr); }
+    PresentWatcher(const PresentWatcher&) = delete;
+    PresentWatcher& operator=(const PresentWatcher&) = delete;
+    bool beforeSwap() override
+    {
+        onPresent();
+        return true;
+    }
+    void afterSwap() override {}
+
+private:
+    GLWindow& window;
+    std::function<void()> onPresent;
 };
 
 struct FeedbackVertex {

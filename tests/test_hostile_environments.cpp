@@ -11,6 +11,7 @@
 #include "app/show_assets.h"
 #include "audio/music.h"
 #include "platform/tick_clock.h"
+#include "window/frame_sink.h"
 #include "window/gl_window.h"
 
 #include <SDL2/SDL.h>
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 // quit request) put into the real event queue at an exact frame. A closed
 // window or quit request is handled when the next frame is presented (that
 // frame is drawn, never shown); Escape is also seen by the key poll. The
-// window's present hook marks the frame; the virtual clock moves 100 ms per
+// frame sink on the window marks the frame; the virtual clock moves 100 ms per
 // presented show frame, as an offline run at 10 frames per second would.
 enum class QuitBy { escape, windowClose, quitRequest };
 
@@ -154,73 +155,87 @@ void pushQuit(QuitBy by, GLWindow& window)
 
 class HostileQuitInProcess : public ::testing::TestWithParam<QuitCase> {};
 
-TEST_P(HostileQuitInProcess, EndsBeforeAnotherFrameAndTearsDown)
-{
-    const QuitCase& c = GetParam();
-    // Reaching the end would exit(0) from inside the schedule, which would
-    // look like a pass; it means the quit was ignored.
-    setShowEndHandler([] {
-        std::fputs("the show ran to its end: the quit was ignored\n", stderr);
-        std::_Exit(3);
-    });
-    setMusicOffline(true);
-    platform::useVirtualClock(600000);
-    char title[128] = "Quorblestration 9";
-    char caption[128] = "Loading Quorblestration 9";
-    const uint32_t startMs = c.loadingFrame == 0 && c.showTime > 500 ? static_cast<uint32_t>(c.showTime - 500) : 0;
+// Counts presented frames and, on the virtual clock, moves time on by
+// 100 ms per presented show frame, as an offline run at 10 fps would.
+class QuitProbe final : public FrameSink {
+public:
+    QuitProbe(const QuitCase& c_, GLWindow& window_, platform::ShowClock& clock_) : c(c_), window(window_), clock(clock_) {}
+    bool beforeSwap() override
+    {
+        if (!inShow) {
+            if (++loadingPresents == c.loadingFrame) {
+                pushQuit(c.by, window);
+                pushed = true;
+            }
+            return true;
+        }
+        ++showPresents;
+        if (pushed)
+            ++showPresentsAfterQuit;
+        const uint32_t now = clock.ticks();
+        if (!pushed && c.loadingFrame == 0 && now - showStart >= static_cast<uint32_t>(c.showTime)) {
+            pushQuit(c.by, window);
+            pushed = true;
+            quitTime = now - showStart;
+        }
+        return true;
+    }
+    void afterSwap() override
+    {
+        if (inShow)
+            clock.setTicks(clock.ticks() + 100);
+    }
 
+    const QuitCase& c;
+    GLWindow& window;
+    platform::ShowClock& clock;
     int loadingPresents = 0, showPresents = 0, showPresentsAfterQuit = 0;
     bool inShow = false, pushed = false;
     uint32_t showStart = 0, quitTime = 0;
+};
+
+TEST_P(HostileQuitInProcess, EndsBeforeAnotherFrameAndTearsDown)
+{
+    const QuitCase& c = GetParam();
+    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
+    setMusicOffline(&clock);
+    char title[128] = "Quorblestration 9";
+    char caption[128] = "Loading Quorblestration 9";
+    const uint32_t startMs = c.loadingFrame == 0 && c.showTime > 500 ? static_cast<uint32_t>(c.showTime - 500) : 0;
     {
         GLWindow window(64, 36, 32, false, title, true);
         ASSERT_TRUE(window.isReady());
-        window.setPresentHook([&] {
-            if (!inShow) {
-                if (++loadingPresents == c.loadingFrame) {
-                    pushQuit(c.by, window);
-                    pushed = true;
-                }
-                return;
-            }
-            ++showPresents;
-            if (pushed)
-                ++showPresentsAfterQuit;
-            const uint32_t now = platform::getTickCount();
-            if (!pushed && c.loadingFrame == 0 && now - showStart >= static_cast<uint32_t>(c.showTime)) {
-                pushQuit(c.by, window);
-                pushed = true;
-                quitTime = now - showStart;
-            }
-            platform::setVirtualTime(now + 100);
-        });
+        QuitProbe probe(c, window, clock);
+        window.setFrameSink(&probe);
 
         ShowAssets assets;
         loadShowAssets(window, assets, caption, 64, 36);
         window.presentAndPump();
         window.startMusic("vemo.ogg", static_cast<float>(startMs / 1000.0));
-        showStart = platform::getTickCount() - startMs;
+        probe.showStart = clock.ticks() - startMs;
         EXPECT_EQ(finishLoadingScreen(window, assets), 0);
-        inShow = true;
-        runMainLoop(window, assets, showStart);
+        probe.inShow = true;
+        const LoopEnd end = runMainLoop(window, assets, clock, probe.showStart);
+        shutdownMusic();
+        window.setFrameSink(nullptr);
 
-        ASSERT_TRUE(pushed);
+        EXPECT_NE(end, LoopEnd::showEnded);
+        ASSERT_TRUE(probe.pushed);
         EXPECT_TRUE(window.quitRequested() || c.by == QuitBy::escape);
         if (c.loadingFrame > 0) {
             // Loading goes on to its end; the redraw that handled the quit
             // request presented nothing (after the last one, the first show
             // frame handles it); no show frame is presented.
-            EXPECT_EQ(loadingPresents, c.loadingFrame < 36 ? 35 : 36);
-            EXPECT_EQ(showPresents, 0);
+            EXPECT_EQ(probe.loadingPresents, c.loadingFrame < 36 ? 35 : 36);
+            EXPECT_EQ(probe.showPresents, 0);
         } else {
-            EXPECT_EQ(loadingPresents, 36);
-            EXPECT_GE(quitTime, static_cast<uint32_t>(c.showTime));
-            EXPECT_LT(quitTime, static_cast<uint32_t>(c.showTime) + 100);
-            EXPECT_EQ(showPresentsAfterQuit, 0) << "a frame was presented after the quit";
+            EXPECT_EQ(probe.loadingPresents, 36);
+            EXPECT_GE(probe.quitTime, static_cast<uint32_t>(c.showTime));
+            EXPECT_LT(probe.quitTime, static_cast<uint32_t>(c.showTime) + 100);
+            EXPECT_EQ(probe.showPresentsAfterQuit, 0) << "a frame was presented after the quit";
         }
     } // models, textures, then the window, as after Escape
-    shutdownMusic();
-    setShowEndHandler(nullptr);
+    setMusicOffline(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

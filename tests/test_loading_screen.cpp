@@ -178,7 +178,7 @@ TEST(LoadingScreen, BarAndTextStayInFrontOfTheBackground)
     GLWrapper::Texture background("blue.png");
 
     std::vector<uint8_t> frame;
-    w.window.setPresentHook([&] { frame = readPixels(256, 192); });
+    PresentWatcher watcher(w.window, [&] { frame = readPixels(256, 192); });
     auto at = [&](int x, int y) {
         const uint8_t* p = frame.data() + (static_cast<size_t>(y) * 256 + x) * 4;
         return std::array<int, 3>{p[0], p[1], p[2]};

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -48,13 +49,13 @@ struct Boxes {
 TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
 {
     const std::string path = writeSineThenSilence(20, 0.9f);
-    platform::useVirtualClock(600000);
-    setMusicOffline(true);
+    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
+    setMusicOffline(&clock);
     initMusic(nullptr);
     loadMusic(path.c_str());
     ASSERT_NE(musicStream, 0u);
     playMusic(0.0);
-    platform::setVirtualTime(600000 + 1000); // one second in: inside the sine
+    clock.setTicks(600000 + 1000); // one second in: inside the sine
     float spectrum[musicSpectrumSize] = {};
     ASSERT_EQ(getMusicSpectrum(spectrum), musicSpectrumSize * sizeof(float));
     int peak = 0;
@@ -71,39 +72,41 @@ TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
     EXPECT_LT(spectrum[23], 0.02f);
     EXPECT_LT(spectrum[17], 0.02f);
 
-    platform::setVirtualTime(600000 + 3000); // in the silence
+    clock.setTicks(600000 + 3000); // in the silence
     ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     for (int i = 0; i < musicSpectrumSize; ++i)
         EXPECT_LT(spectrum[i], 1e-4f) << i;
 
-    platform::setVirtualTime(600000 + 10000); // past the end of the stream
+    clock.setTicks(600000 + 10000); // past the end of the stream
     ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     for (int i = 0; i < musicSpectrumSize; ++i)
         EXPECT_EQ(spectrum[i], 0.0f) << i;
     shutdownMusic();
+    setMusicOffline(nullptr);
 }
 
 TEST(MusicSpectrum, StartPositionSeeksIntoTheStream)
 {
     const std::string path = writeSineThenSilence(40, 0.8f);
-    platform::useVirtualClock(600000);
-    setMusicOffline(true);
+    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
+    setMusicOffline(&clock);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(2.5); // into the silence
-    platform::setVirtualTime(600000 + 100);
+    clock.setTicks(600000 + 100);
     float spectrum[musicSpectrumSize] = {};
     getMusicSpectrum(spectrum);
     EXPECT_LT(spectrum[40], 1e-3f);
     EXPECT_GE(musicHeardFrame(), static_cast<int64_t>(2.5 * rate));
     shutdownMusic();
+    setMusicOffline(nullptr);
 }
 
 TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
 {
     Boxes boxes;
-    platform::useVirtualClock(600000);
-    setMusicOffline(true);
+    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
+    setMusicOffline(&clock);
     initMusic(nullptr);
     loadMusic("no-such-music.ogg");
     playMusic(0.0);
@@ -114,6 +117,7 @@ TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
     for (float v : spectrum)
         EXPECT_EQ(v, 0.0f);
     shutdownMusic();
+    setMusicOffline(nullptr);
 }
 
 TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
@@ -121,7 +125,7 @@ TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
     const std::string path = writeSineThenSilence(10, 0.5f);
     setenv("SDL_AUDIODRIVER", "q9-no-such-driver", 1);
     Boxes boxes;
-    setMusicOffline(false);
+    setMusicOffline(nullptr);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
@@ -136,7 +140,7 @@ TEST(MusicLive, DummyDevicePlaysAndAnalysesWhatIsHeard)
     const std::string path = writeSineThenSilence(30, 0.7f);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Boxes boxes;
-    setMusicOffline(false);
+    setMusicOffline(nullptr);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
@@ -150,5 +154,66 @@ TEST(MusicLive, DummyDevicePlaysAndAnalysesWhatIsHeard)
     EXPECT_NEAR(spectrum[30], 0.7f, 0.07f);
     shutdownMusic();
 }
+
+// A mono stream at a rate other than the device's: SDL converts, and the
+// show counts and analyses in the stream's own frames.
+class MusicAtOtherRates : public ::testing::TestWithParam<int> {};
+
+// One second of a 1 kHz tone, then one second of silence, mono.
+std::string writeMonoTone(int streamRate)
+{
+    std::vector<float> samples(static_cast<size_t>(streamRate) * 2, 0.0f);
+    for (int i = 0; i < streamRate; ++i)
+        samples[static_cast<size_t>(i)] = 0.8f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * i / streamRate));
+    const std::string path = fixturePath(("tone" + std::to_string(streamRate) + ".ogg").c_str());
+    EXPECT_TRUE(writeOggFile(path, streamRate, 1, samples));
+    return path;
+}
+
+int peakBin(const float* spectrum)
+{
+    return static_cast<int>(std::max_element(spectrum, spectrum + musicSpectrumSize) - spectrum);
+}
+
+TEST_P(MusicAtOtherRates, ToneKeepsItsPitchAndLength)
+{
+    const int streamRate = GetParam();
+    const std::string path = writeMonoTone(streamRate);
+    const int toneBin = static_cast<int>(std::lround(1000.0 * 512 / streamRate));
+    float spectrum[musicSpectrumSize] = {};
+
+    // Offline, on the clock: the tone lasts exactly its second.
+    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
+    setMusicOffline(&clock);
+    initMusic(nullptr);
+    loadMusic(path.c_str());
+    playMusic(0.0);
+    clock.setTicks(600000 + 950);
+    getMusicSpectrum(spectrum);
+    EXPECT_EQ(peakBin(spectrum), toneBin);
+    EXPECT_GT(spectrum[toneBin], 0.3f);
+    clock.setTicks(600000 + 1050 + 512 * 1000 / streamRate);
+    getMusicSpectrum(spectrum);
+    EXPECT_LT(spectrum[toneBin], 0.01f) << "the tone outlasted its second";
+    shutdownMusic();
+    setMusicOffline(nullptr);
+
+    // Live on the dummy device: the same tone in the same bin.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Boxes boxes;
+    initMusic(nullptr);
+    loadMusic(path.c_str());
+    playMusic(0.0);
+    ASSERT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+    for (int i = 0; i < 200 && musicHeardFrame() < 4096; ++i)
+        SDL_Delay(10);
+    ASSERT_GE(musicHeardFrame(), 4096);
+    ASSERT_LT(musicHeardFrame(), streamRate) << "the test needs the tone still playing";
+    getMusicSpectrum(spectrum);
+    EXPECT_EQ(peakBin(spectrum), toneBin);
+    shutdownMusic();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MusicAtOtherRates, ::testing::Values(48000, 22050));
 
 } // namespace

@@ -63,14 +63,34 @@ TEST(OptionsScan, ScansFromElementZero)
 TEST(OptionsViewer, ParsesExtras)
 {
     const ShowOptions o =
-        scanArguments({"q9", "--frames=out", "--fps=4", "--start=54000", "--record=a.mp4", "--benchmark"});
+        scanArguments({"q9", "--frames=out", "--fps=4", "--start=54000", "--record=a.mp4"});
     EXPECT_EQ(o.framesDir, "out");
     EXPECT_EQ(o.fps, 4);
     EXPECT_EQ(o.startMs, 54000u);
     EXPECT_EQ(o.recordFile, "a.mp4");
-    EXPECT_TRUE(o.benchmark);
+    EXPECT_FALSE(o.benchmark);
     EXPECT_TRUE(o.offline());
     EXPECT_TRUE(o.error.empty());
+    const ShowOptions b = scanArguments({"q9", "--benchmark", "--start=86000"});
+    EXPECT_TRUE(b.benchmark);
+    EXPECT_TRUE(b.error.empty()) << b.error;
+}
+
+TEST(OptionsViewer, RefusesContradictoryOutputs)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"q9", "--benchmark", "--frames=out"}, "--benchmark times the show and writes nothing"},
+        {{"q9", "--record=a.mp4", "--benchmark"}, "--benchmark times the show and writes nothing"},
+        {{"q9", "--start=86000", "--record=a.mp4"}, "--start=86000 leaves no frame to write"},
+        {{"q9", "--frames=out", "--start=86000"}, "--start=86000 leaves no frame to write"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(scanArguments(c.args).error.find(c.says), std::string::npos) << c.args[1] << " " << c.args[2];
+    EXPECT_TRUE(scanArguments({"q9", "--frames=out", "--start=85999"}).error.empty());
 }
 
 TEST(OptionsViewer, RefusesUnusableValues)

@@ -1,5 +1,5 @@
 // --record: a real ffmpeg run, and what happens without one.
-#include "app/video_recorder.h"
+#include "capture/video_recorder.h"
 #include "show_process.h"
 
 #include <gtest/gtest.h>

@@ -56,7 +56,7 @@ TEST(Schedule, FadeSetsTheClearColour)
     GlTestWindow w(16, 16);
     ASSERT_TRUE(w.isReady());
     ShowAssets none; // the fade needs no asset
-    drawShowFrame(1999, none);
+    EXPECT_TRUE(drawShowFrame(1999, 0, none));
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     const float f = static_cast<float>(1999 / 2000.0);
@@ -67,14 +67,17 @@ TEST(Schedule, FadeSetsTheClearColour)
     EXPECT_NEAR(px[2], 0.85 * f * 255, 1.0);
 }
 
-TEST(ScheduleDeath, EndOfTheShowExitsWithZero)
+TEST(Schedule, EndOfTheShowDrawsNothingAndSaysSo)
 {
-    EXPECT_EXIT(
-        {
-            ShowAssets none;
-            drawShowFrame(86000, none);
-        },
-        ::testing::ExitedWithCode(0), "");
+    GlTestWindow w(16, 16);
+    ASSERT_TRUE(w.isReady());
+    ShowAssets none; // drawing anything would need assets
+    for (uint32_t t : {86000u, 86001u, 0xFFFFFFFFu}) {
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_FALSE(drawShowFrame(t, t, none)) << t;
+        EXPECT_EQ(readPixel(8, 8), (std::array<uint8_t, 4>{0, 255, 0, 255})) << t;
+    }
 }
 
 struct LoadingRecord {
@@ -90,7 +93,7 @@ TEST(LoadingSequence, ThirtyFiveUpdatesWithTheirStatusLines)
     platform::setMessageBoxObserver([&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
     ShowAssets assets;
     std::vector<LoadingRecord> seen;
-    w.window.setPresentHook([&] {
+    PresentWatcher watcher(w.window, [&] {
         seen.push_back({assets.progress->count, assets.progress->status.value_or("")});
     });
     char caption[128] = "Loading Quorblestration 9";

@@ -85,4 +85,28 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"noDisplay", "--window --width=64 --height=36", "SDL_VIDEODRIVER=x11 DISPLAY=:97", 1, "GLWindow::GLWindow: Unable to register window class"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
+// Outputs that contradict each other or hold no frame are refused before a
+// window opens, and nothing is written.
+TEST(ShowProcess, ContradictoryOutputsAreRefusedAndWriteNothing)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("q9_refused_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const std::string frames = (dir / "frames").string(), video = (dir / "show.mp4").string();
+    const std::pair<std::string, const char*> cases[] = {
+        {"--benchmark --frames=" + frames, "--benchmark times the show and writes nothing"},
+        {"--benchmark --record=" + video, "--benchmark times the show and writes nothing"},
+        {"--start=86000 --record=" + video, "leaves no frame to write"},
+        {"--start=86000 --frames=" + frames, "leaves no frame to write"},
+    };
+    for (const auto& [args, says] : cases) {
+        const ShowRun r = runShowProcess("--window --width=64 --height=36 " + args, "SDL_VIDEODRIVER=q9-no-such-driver");
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(r.err.find("GLWindow"), std::string::npos) << "a window was tried: " << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << args << " left something behind";
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -11,7 +11,7 @@ TEST(GLWindowPresent, EmptyQueuePresents)
     GlTestWindow w(32, 32);
     ASSERT_TRUE(w.isReady());
     int presented = 0;
-    w.window.setPresentHook([&] { ++presented; });
+    PresentWatcher watcher(w.window, [&] { ++presented; });
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     EXPECT_TRUE(w.window.presentAndPump());
@@ -19,12 +19,34 @@ TEST(GLWindowPresent, EmptyQueuePresents)
     EXPECT_FALSE(w.window.quitRequested());
 }
 
+// A sink that cannot go on (a recording whose encoder died) stops the show
+// like a closed window: nothing is swapped and the loop sees a quit request.
+TEST(GLWindowPresent, SinkThatRefusesStopsLikeAQuitRequest)
+{
+    struct Refusing final : FrameSink {
+        int before = 0, after = 0;
+        bool beforeSwap() override { return ++before > 1; }
+        void afterSwap() override { ++after; }
+    } sink;
+    GlTestWindow w(32, 32);
+    ASSERT_TRUE(w.isReady());
+    w.window.setFrameSink(&sink);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_FALSE(w.window.presentAndPump());
+    EXPECT_EQ(sink.after, 0);
+    EXPECT_TRUE(w.window.quitRequested());
+    EXPECT_TRUE(w.window.presentAndPump());
+    EXPECT_EQ(sink.after, 1);
+    w.window.setFrameSink(nullptr);
+}
+
 TEST(GLWindowPresent, QueuedQuitIsConsumedWithoutPresenting)
 {
     GlTestWindow w(32, 32);
     ASSERT_TRUE(w.isReady());
     int presented = 0;
-    w.window.setPresentHook([&] { ++presented; });
+    PresentWatcher watcher(w.window, [&] { ++presented; });
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_Event quit{};

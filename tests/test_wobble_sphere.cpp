@@ -3,7 +3,6 @@
 #include "effects/wobble_deform.h"
 #include "effects/wobble_sphere.h"
 #include "gl_test_support.h"
-#include "platform/tick_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +52,11 @@ long countOf(const std::vector<bool>& mask) { return std::count(mask.begin(), ma
 struct WobbleAssets {
     WobbleAssets() : deformed(hisphere), source(hisphere), blue("data/blue.jpg") {}
     bool ready() const { return deformed.meshCount > 0 && source.meshCount > 0; }
-    void draw(int32_t now, int32_t variant = 1)
+    // `uptime` is the tick count at show time 0.
+    void draw(int32_t now, uint32_t uptime = 600000, int32_t variant = 1)
     {
-        sceneWobbleSphere(showStart, now, showSpan, &deformed, &source, &blue, variant);
+        sceneWobbleSphere(showStart, now, showSpan, &deformed, &source, &blue, variant,
+                          uptime + static_cast<uint32_t>(now));
     }
     Model deformed;
     Model source;
@@ -156,26 +157,51 @@ TEST(WobbleSphereDeform, EachVertexMovesAlongItsNormalByTheProductOfThreeSines)
     EXPECT_EQ(std::memcmp(out, rest, sizeof rest), 0);
 }
 
-TEST(WobbleSphere, AnimationRunsOnTheRawTickCounterNotTheShowTime)
+TEST(WobbleSphere, PhaseComesFromTheTickCounterAndTimeFromTheShow)
 {
     GlTestWindow w(32, 32);
     ASSERT_TRUE(w.isReady());
     WobbleAssets assets;
     ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
-    platform::useVirtualClock(showStart + 1000);
-    assets.draw(showStart + 10);
+    assets.draw(showStart + 10, 600000);
     const std::vector<float> first = positionsOf(assets.deformed);
-    assets.draw(showStart + 5000);
-    EXPECT_EQ(positionsOf(assets.deformed), first);
     EXPECT_NE(first, positionsOf(assets.source));
-    platform::setVirtualTime(showStart + 2000);
-    assets.draw(showStart + 10);
+    // Same show time, a machine up one second longer: another phase.
+    assets.draw(showStart + 10, 601000);
     EXPECT_NE(positionsOf(assets.deformed), first);
+    // Started one second earlier and drawn one second later: the same moment.
+    assets.draw(showStart + 1010, 599000);
+    EXPECT_EQ(positionsOf(assets.deformed), first);
     // The normals follow the new shape: unit length, not the sphere's.
     const std::vector<float> n = normalsOf(assets.deformed);
     EXPECT_NE(n, normalsOf(assets.source));
     for (size_t i = 0; i < n.size(); i += 3)
         ASSERT_NEAR(std::sqrt(n[i] * n[i] + n[i + 1] * n[i + 1] + n[i + 2] * n[i + 2]), 1.0, 1e-4) << "vertex " << i / 3;
+}
+
+TEST(WobbleSphere, MovesEveryFrameAtAnyUptime)
+{
+    GlTestWindow w(32, 32);
+    ASSERT_TRUE(w.isReady());
+    WobbleAssets assets;
+    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    // Ten minutes, and thirty days and ten minutes (past the 24.8 days at
+    // which a signed millisecond count turns negative): the same phase in
+    // the hour, so the same frames, each moved on from the one before.
+    const uint32_t tenMinutes = 600000;
+    const uint32_t thirtyDays = 30u * 86400000u + tenMinutes;
+    std::vector<float> previous;
+    for (int frame = 0; frame < 8; ++frame) {
+        const int32_t now = showStart + 4000 + 17 * frame;
+        assets.draw(now, tenMinutes);
+        const std::vector<float> young = positionsOf(assets.deformed);
+        assets.draw(now, thirtyDays);
+        EXPECT_EQ(positionsOf(assets.deformed), young) << "frame " << frame;
+        if (!previous.empty()) {
+            EXPECT_NE(young, previous) << "frame " << frame << " did not move";
+        }
+        previous = young;
+    }
 }
 
 TEST(WobbleSphere, SourceModelStaysAsLoadedAndNoErrorAccumulates)
@@ -186,17 +212,13 @@ TEST(WobbleSphere, SourceModelStaysAsLoadedAndNoErrorAccumulates)
     ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
     const std::vector<float> restPositions = positionsOf(assets.source);
     const std::vector<float> restNormals = normalsOf(assets.source);
-    platform::useVirtualClock(showStart + 3333);
-    assets.draw(showStart);
+    assets.draw(showStart, 3333);
     const std::vector<float> atFirst = positionsOf(assets.deformed);
-    for (int frame = 0; frame < 200; ++frame) {
-        platform::setVirtualTime(static_cast<uint32_t>(showStart + 17 * frame));
+    for (int frame = 0; frame < 200; ++frame)
         assets.draw(showStart + 17 * frame);
-    }
     EXPECT_EQ(positionsOf(assets.source), restPositions);
     EXPECT_EQ(normalsOf(assets.source), restNormals);
-    platform::setVirtualTime(showStart + 3333);
-    assets.draw(showStart);
+    assets.draw(showStart, 3333);
     EXPECT_EQ(positionsOf(assets.deformed), atFirst);
 }
 
@@ -207,10 +229,8 @@ TEST(WobbleSphere, DrawsTheSphereAndItsOutlineWobbles)
     ASSERT_TRUE(w.isReady());
     WobbleAssets assets;
     ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
-    platform::useVirtualClock(showStart + 500);
     assets.draw(showStart + 500);
     const std::vector<bool> early = coverage(size, size);
-    platform::setVirtualTime(showStart + 2500);
     assets.draw(showStart + 2500);
     const std::vector<bool> later = coverage(size, size);
     EXPECT_GT(countOf(early), size * size / 20);
@@ -232,7 +252,6 @@ TEST(WobbleSphere, NothingHappensOnceTheSpanIsOver)
     const std::vector<float> loaded = positionsOf(assets.deformed);
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    platform::useVirtualClock(showStart + 1000);
     assets.draw(showStart + showSpan);
     const auto px = readPixel(8, 8);
     EXPECT_EQ(px[0], 255);
@@ -246,21 +265,20 @@ TEST(WobbleSphere, ModelsThatCannotBeDeformedAreDrawnAsTheyAre)
     ASSERT_TRUE(w.isReady());
     WobbleAssets assets;
     ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
-    platform::useVirtualClock(showStart + 1000);
     const std::vector<float> loaded = positionsOf(assets.deformed);
 
     // Source smaller than the deformed mesh: one triangle.
     TempEbrFile small(ebrBytes({oneTriangleMesh()}));
     Model smallSource(small.path.c_str());
     ASSERT_EQ(smallSource.meshCount, 1);
-    sceneWobbleSphere(showStart, showStart, showSpan, &assets.deformed, &smallSource, &assets.blue, 1);
+    sceneWobbleSphere(showStart, showStart, showSpan, &assets.deformed, &smallSource, &assets.blue, 1, 600000);
     EXPECT_EQ(positionsOf(assets.deformed), loaded);
 
     // No mesh on either side.
     Model empty("data/no-such-mesh.ebr");
     ASSERT_EQ(empty.meshCount, 0);
-    sceneWobbleSphere(showStart, showStart, showSpan, &assets.deformed, &empty, &assets.blue, 1);
+    sceneWobbleSphere(showStart, showStart, showSpan, &assets.deformed, &empty, &assets.blue, 1, 600000);
     EXPECT_EQ(positionsOf(assets.deformed), loaded);
-    sceneWobbleSphere(showStart, showStart, showSpan, &empty, &assets.source, &assets.blue, 1);
+    sceneWobbleSphere(showStart, showStart, showSpan, &empty, &assets.source, &assets.blue, 1, 600000);
     EXPECT_EQ(empty.meshCount, 0);
 }

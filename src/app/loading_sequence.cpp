@@ -1,6 +1,6 @@
 #include "app/loading_sequence.h"
 
-#include "app/loading_timeline.h"
+#include "capture/loading_timeline.h"
 #include "app/show_assets.h"
 #include "loading/loading_screen.h"
 #include "window/gl_window.h"
@@ -13,12 +13,14 @@ constexpr int loadingUpdates = 35; // 34 here, the last after the music has star
 struct Loader {
     GLWindow& window;
     ShowAssets& a;
+    LoadingTimeline* timeline;
 
     void update() { updateLoadingScreen(window, a.progress.get(), *a.loadingscreen); }
 
     void stage(const char* status)
     {
-        markLoadingStage(status);
+        if (timeline)
+            timeline->markStage(status);
         setProgressStatus(a.progress.get(), status);
     }
 
@@ -38,9 +40,10 @@ struct Loader {
 };
 } // namespace
 
-void loadShowAssets(GLWindow& window, ShowAssets& a, const char* loadingCaption, int width, int height)
+void loadShowAssets(GLWindow& window, ShowAssets& a, const char* loadingCaption, int width, int height,
+                    LoadingTimeline* timeline)
 {
-    Loader load{window, a};
+    Loader load{window, a, timeline};
     a.loadingscreen.emplace("data/loadingscreen.jpg");
     a.progress = createProgressBar(-0.838f, -0.85f, 0.44f, -0.9f, 0.003f, loadingUpdates, loadingCaption, "Textures...");
     load.stage("Textures"); // replaced before anything is drawn

@@ -21,14 +21,19 @@ void beginFrame()
 }
 } // namespace
 
-void runMainLoop(GLWindow& window, ShowAssets& assets, uint32_t showStart)
+LoopEnd runMainLoop(GLWindow& window, ShowAssets& assets, const platform::ShowClock& clock, uint32_t showStart)
 {
     int16_t escape = 0;
-    while (!escape && !window.quitRequested()) {
-        const uint32_t showTime = platform::getTickCount() - showStart;
+    for (;;) {
+        if (escape)
+            return LoopEnd::escape;
+        if (window.quitRequested())
+            return LoopEnd::quitRequest;
+        const uint32_t now = clock.ticks();
         beginFrame();
         window.getSpectrum(musicSpectrum);
-        drawShowFrame(showTime, assets);
+        if (!drawShowFrame(now - showStart, now, assets))
+            return LoopEnd::showEnded;
         window.presentAndPump();
         escape = platform::pollEscape();
     }

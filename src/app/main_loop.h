@@ -3,7 +3,13 @@
 
 class GLWindow;
 struct ShowAssets;
+namespace platform {
+class ShowClock;
+}
 
-// One pass per frame until Escape or a quit request; the schedule ends the
-// process itself at the end of the show.
-void runMainLoop(GLWindow& window, ShowAssets& assets, uint32_t showStart);
+enum class LoopEnd { showEnded, escape, quitRequest };
+
+// One pass per frame, show time = clock ticks - showStart, until the show
+// ends (the frame at its end is not presented), Escape is pressed, or the
+// window asks to quit. Says which.
+LoopEnd runMainLoop(GLWindow& window, ShowAssets& assets, const platform::ShowClock& clock, uint32_t showStart);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 int parseIntLikeAtoi(const char* text)
 {
@@ -97,6 +98,13 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
         }
         // Anything else, the command name included, is ignored.
     }
+    const bool writes = !o.framesDir.empty() || !o.recordFile.empty();
+    if (!o.error.empty())
+        return o;
+    if (o.benchmark && writes)
+        o.error = "--benchmark times the show and writes nothing; use it without --frames and --record";
+    else if (writes && o.startMs >= 86000)
+        o.error = "--start=" + std::to_string(o.startMs) + " leaves no frame to write; start before 86000";
     return o;
 }
 

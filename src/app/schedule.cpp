@@ -12,12 +12,16 @@
 #include "platform/gl.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace {
 
-// Draws with the local time: show time minus the row's reference point.
-using DrawFn = void (*)(uint32_t local, ShowAssets& a);
+// What one frame is drawn from: the local time (show time minus the row's
+// reference point), the frame's raw tick count, and the assets.
+struct FrameInput {
+    uint32_t local;
+    uint32_t tickCount;
+};
+using DrawFn = void (*)(FrameInput in, ShowAssets& a);
 
 struct Segment {
     uint32_t end;       // the window is [previous end, end)
@@ -27,8 +31,9 @@ struct Segment {
     const char* name;
 };
 
-void openingFade(uint32_t t, ShowAssets&)
+void openingFade(FrameInput in, ShowAssets&)
 {
+    const uint32_t t = in.local;
     const float f = static_cast<float>(t / 2000.0);
     glClearColor(static_cast<float>(0.48 * f), static_cast<float>(0.44 * f), static_cast<float>(0.85 * f), 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -48,8 +53,9 @@ void twist(uint32_t t, ShowAssets& a, const GLWrapper::Texture& environment)
 }
 
 // The tint of the first twisting segment: red and green grow with time.
-void tintedTwist(uint32_t t, ShowAssets& a)
+void tintedTwist(FrameInput in, ShowAssets& a)
 {
+    const uint32_t t = in.local;
     const float f = static_cast<float>(static_cast<double>(t - 9500u) / 8500.0);
     glColor3f(2 * f, f, 1);
     twist(t, a, *a.blue);
@@ -59,28 +65,28 @@ void tintedTwist(uint32_t t, ShowAssets& a)
 // with it, bars after it.
 const std::array<Segment, 17> segments = {{
     /*  1 */ {2000, 0, openingFade, false, "opening fade"},
-    /*  2 */ {11000, 0, [](uint32_t, ShowAssets& a) { fullScreen(*a.c64_1); }, false, "retro screen"},
-    /*  3 */ {16000, 10000, [](uint32_t l, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(l), &a.ringsA, 32, false, GL_LINES, 0.5f, 0.3f, 0.6f); }, false, "ring tunnel"},
+    /*  2 */ {11000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.c64_1); }, false, "retro screen"},
+    /*  3 */ {16000, 10000, [](FrameInput in, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(in.local), &a.ringsA, 32, false, GL_LINES, 0.5f, 0.3f, 0.6f); }, false, "ring tunnel"},
     /*  4 */ {23000, 0, tintedTwist, true, "twisting mesh, tint"},
-    /*  5 */ {25000, 23000, [](uint32_t l, ShowAssets& a) { rollUp(l, *a.doom); }, false, "doom roll-up"},
-    /*  6 */ {33000, 0, [](uint32_t t, ShowAssets& a) { twist(t, a, *a.doom); }, false, "twisting mesh"},
-    /*  7 */ {37000, 33000, [](uint32_t l, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(l), &a.ringsA, 32, false, GL_LINES, 0.8f, 0.1f, 0.2f); }, true, "ring tunnel, red"},
-    /*  8 */ {40000, 0, [](uint32_t, ShowAssets& a) { fullScreen(*a.rushed); }, false, "rushed card"},
-    /*  9 */ {44000, 40000, [](uint32_t l, ShowAssets& a) { sceneStarField(l, a.starsB.data(), &*a.star, 0); }, false, "star field"},
-    /* 10 */ {48000, 0, [](uint32_t, ShowAssets& a) { fullScreen(*a.credits); }, false, "credits"},
-    /* 11 */ {50000, 48000, [](uint32_t l, ShowAssets&) { sceneShapeMorph(l, 1); }, true, "shape morph 1"},
-    /* 12 */ {52000, 50000, [](uint32_t l, ShowAssets&) { sceneShapeMorph(l, 2); }, true, "shape morph 2"},
-    /* 13 */ {54000, 52000, [](uint32_t l, ShowAssets&) { sceneShapeMorph(l, 3); }, true, "shape morph 3"},
-    /* 14 */ {70000, 0, [](uint32_t t, ShowAssets& a) { sceneBumpEnv(t, a.slimyA.get(), &*a.blue, &*a.bumpmap, &a.shaders.psProgram, &a.shaders.vsProgram); }, true, "bump-mapped mesh"},
-    /* 15 */ {72000, 70000, [](uint32_t l, ShowAssets& a) { rollUp(l, *a.ansigirl); }, false, "ansi roll-up"},
-    // The wobble takes its absolute start and span, and the show time itself.
-    /* 16 */ {80000, 0, [](uint32_t t, ShowAssets& a) { sceneWobbleSphere(72000, static_cast<int32_t>(t), 8000, a.hisphereA.get(), a.hisphereB.get(), &*a.blue, 1); }, true, "wobbling sphere"},
-    /* 17 */ {86000, 0, [](uint32_t t, ShowAssets& a) { sceneGlowModel(static_cast<int32_t>(t), a.rarkube.get(), &*a.door, a.frameTarget.get(), a.glowTarget.get(), 1.0f); }, true, "glowing model"},
+    /*  5 */ {25000, 23000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.doom); }, false, "doom roll-up"},
+    /*  6 */ {33000, 0, [](FrameInput in, ShowAssets& a) { twist(in.local, a, *a.doom); }, false, "twisting mesh"},
+    /*  7 */ {37000, 33000, [](FrameInput in, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(in.local), &a.ringsA, 32, false, GL_LINES, 0.8f, 0.1f, 0.2f); }, true, "ring tunnel, red"},
+    /*  8 */ {40000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.rushed); }, false, "rushed card"},
+    /*  9 */ {44000, 40000, [](FrameInput in, ShowAssets& a) { sceneStarField(in.local, a.starsB.data(), &*a.star, 0); }, false, "star field"},
+    /* 10 */ {48000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.credits); }, false, "credits"},
+    /* 11 */ {50000, 48000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 1); }, true, "shape morph 1"},
+    /* 12 */ {52000, 50000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 2); }, true, "shape morph 2"},
+    /* 13 */ {54000, 52000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 3); }, true, "shape morph 3"},
+    /* 14 */ {70000, 0, [](FrameInput in, ShowAssets& a) { sceneBumpEnv(in.local, a.slimyA.get(), &*a.blue, &*a.bumpmap, &a.shaders.psProgram, &a.shaders.vsProgram); }, true, "bump-mapped mesh"},
+    /* 15 */ {72000, 70000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.ansigirl); }, false, "ansi roll-up"},
+    // The wobble takes its absolute start and span, the show time itself and the raw tick count.
+    /* 16 */ {80000, 0, [](FrameInput in, ShowAssets& a) { sceneWobbleSphere(72000, static_cast<int32_t>(in.local), 8000, a.hisphereA.get(), a.hisphereB.get(), &*a.blue, 1, in.tickCount); }, true, "wobbling sphere"},
+    /* 17 */ {86000, 0, [](FrameInput in, ShowAssets& a) { sceneGlowModel(static_cast<int32_t>(in.local), a.rarkube.get(), &*a.door, a.frameTarget.get(), a.glowTarget.get(), 1.0f); }, true, "glowing model"},
 }};
 
-void (*endHandler)() = nullptr;
-
 } // namespace
+
+int segmentCount() { return static_cast<int>(segments.size()); }
 
 int segmentAt(uint32_t t)
 {
@@ -117,20 +123,15 @@ void drawBarOverlay(ShowAssets& a)
     drawScreenQuad(-1, 1, -0.1, 1, 0.75, *a.bottom, 0.01, 0.99, 0.99, 0.01);
 }
 
-void drawShowFrame(uint32_t t, ShowAssets& assets)
+bool drawShowFrame(uint32_t t, uint32_t tickCount, ShowAssets& assets)
 {
     for (const Segment& s : segments) {
         if (t < s.end) {
-            s.draw(t - s.reference, assets);
+            s.draw({t - s.reference, tickCount}, assets);
             if (s.bars)
                 drawBarOverlay(assets);
-            return;
+            return true;
         }
     }
-    // The end of the show: leave at once, nothing presented, nothing released.
-    if (endHandler)
-        endHandler();
-    std::exit(0);
+    return false; // the end of the show: nothing drawn
 }
-
-void setShowEndHandler(void (*handler)()) { endHandler = handler; }

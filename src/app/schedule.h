@@ -7,8 +7,12 @@ struct ShowAssets;
 constexpr uint32_t showEndMs = 86000;
 
 // Draws the frame for show time t (milliseconds since the show clock
-// started), or ends the process with status 0 once t reaches the end.
-void drawShowFrame(uint32_t t, ShowAssets& assets);
+// started); `tickCount` is the show clock's raw reading for this frame.
+// Returns false, drawing nothing, once t reaches the end of the show.
+bool drawShowFrame(uint32_t t, uint32_t tickCount, ShowAssets& assets);
+
+// How many segments the show has.
+int segmentCount();
 
 // The pair of picture bars laid over the bottom and top of the frame.
 void drawBarOverlay(ShowAssets& assets);
@@ -21,9 +25,5 @@ int segmentAt(uint32_t t);
 uint32_t segmentLocalTime(uint32_t t);
 bool segmentHasBars(int segment);
 
-// A short name of segment 1 to 17, for reports.
+// A short name of segment 1 to segmentCount(), for reports.
 const char* segmentName(int segment);
-
-// Called just before the process exits at the end of the show (offline
-// recording finishes its file here). Main thread.
-void setShowEndHandler(void (*handler)());

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 uint32_t musicStream = 0;
 void* musicWindow = nullptr;
@@ -21,13 +20,16 @@ float musicSpectrum[musicSpectrumSize] = {};
 
 namespace {
 
-constexpr int outputRate = 44100;
+// The device is opened at this rate to learn whether there is any output;
+// a stream at another rate reopens it at its own, and SDL converts.
+constexpr int probeRate = 44100;
 constexpr int chunkFrames = 1024;
 
+// Members are destroyed in reverse order: the device is declared last so
+// that its audio thread stops before the decoder and buffers it reads go.
 struct MusicPlayer {
-    bool offline = false;
+    const platform::ShowClock* offlineClock = nullptr;
     bool initialised = false;
-    platform::AudioDevice device;
     audio::OggDecoder decoder;
     std::mutex decoderLock; // held by the audio thread while it decodes
     audio::SampleHistory history;
@@ -35,22 +37,14 @@ struct MusicPlayer {
     std::array<float, chunkFrames * 2> chunk{};
     std::array<float, audio::spectrumFftSize> window{};
     std::atomic<bool> playing{false};
-    // Resampling from the stream's rate to the device's: position between
-    // the two held source frames.
-    double step = 1.0;
-    double phase = 0.0;
-    float held[4] = {0, 0, 0, 0};
-    bool primed = false;
-    std::vector<float> source;
-    int sourceFill = 0;
-    int sourceRead = 0;
     // Offline: where the clock started and at which stream frame.
     uint32_t startTick = 0;
     int64_t startFrame = 0;
+    platform::AudioDevice device;
 };
 
 std::unique_ptr<MusicPlayer> player;
-bool offlineRequested = false;
+const platform::ShowClock* offlineClockRequested = nullptr;
 
 MusicPlayer& ensurePlayer()
 {
@@ -59,36 +53,16 @@ MusicPlayer& ensurePlayer()
     return *player;
 }
 
-// Decoded stereo frames at the device's rate. Returns frames written.
-int pullResampled(MusicPlayer& p, float* out, int frames)
+// Decodes `frames` stereo frames into the chunk and the history; after the
+// end of the stream the rest is silence. Returns the frames decoded.
+int decodeChunk(MusicPlayer& p, int frames)
 {
-    if (p.step == 1.0)
-        return p.decoder.readStereo(out, frames);
-    int written = 0;
-    while (written < frames) {
-        while (p.phase >= 1.0 || !p.primed) {
-            if (p.sourceRead >= p.sourceFill) {
-                p.sourceFill = p.decoder.readStereo(p.source.data(), chunkFrames);
-                p.sourceRead = 0;
-                if (p.sourceFill == 0)
-                    return written;
-            }
-            p.held[0] = p.held[2];
-            p.held[1] = p.held[3];
-            p.held[2] = p.source[2 * p.sourceRead];
-            p.held[3] = p.source[2 * p.sourceRead + 1];
-            ++p.sourceRead;
-            if (p.primed)
-                p.phase -= 1.0;
-            p.primed = true;
-        }
-        const float f = static_cast<float>(p.phase);
-        out[2 * written] = p.held[0] + (p.held[2] - p.held[0]) * f;
-        out[2 * written + 1] = p.held[1] + (p.held[3] - p.held[1]) * f;
-        ++written;
-        p.phase += p.step;
-    }
-    return written;
+    const int got = p.decoder.readStereo(p.chunk.data(), frames);
+    if (got > 0)
+        p.history.appendStereo(p.chunk.data(), got);
+    if (got < frames)
+        p.history.appendSilence(frames - got);
+    return got;
 }
 
 // Runs on the audio thread; never blocks: while the main thread holds the
@@ -101,14 +75,9 @@ void fillOutput(float* out, int frames, int channels)
     std::unique_lock lock(p.decoderLock, std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    int done = 0;
-    while (done < frames) {
+    for (int done = 0; done < frames;) {
         const int want = std::min(chunkFrames, frames - done);
-        const int got = pullResampled(p, p.chunk.data(), want);
-        if (got > 0)
-            p.history.appendStereo(p.chunk.data(), got);
-        if (got < want)
-            p.history.appendSilence(want - got); // after the end: silence
+        const int got = decodeChunk(p, want);
         for (int i = 0; i < got; ++i) {
             out[(done + i) * channels] = p.chunk[2 * i];
             if (channels > 1)
@@ -121,30 +90,24 @@ void fillOutput(float* out, int frames, int channels)
 // Offline: decode on this thread until the history reaches `frame`.
 void decodeUpTo(MusicPlayer& p, int64_t frame)
 {
-    while (p.history.end() < frame) {
-        const int want = static_cast<int>(std::min<int64_t>(chunkFrames, frame - p.history.end()));
-        const int got = pullResampled(p, p.chunk.data(), want);
-        if (got > 0)
-            p.history.appendStereo(p.chunk.data(), got);
-        if (got < want)
-            p.history.appendSilence(want - got);
-    }
+    while (p.history.end() < frame)
+        decodeChunk(p, static_cast<int>(std::min<int64_t>(chunkFrames, frame - p.history.end())));
 }
 
 } // namespace
 
-void setMusicOffline(bool offline) { offlineRequested = offline; }
+void setMusicOffline(const platform::ShowClock* clock) { offlineClockRequested = clock; }
 
 void initMusic(void* window)
 {
     musicWindow = window;
     MusicPlayer& p = ensurePlayer();
-    p.offline = offlineRequested;
-    if (p.offline) {
+    p.offlineClock = offlineClockRequested;
+    if (p.offlineClock) {
         p.initialised = true;
         return;
     }
-    p.initialised = p.device.open(outputRate, 2, fillOutput);
+    p.initialised = p.device.open(probeRate, 2, fillOutput);
     if (!p.initialised)
         platform::showMessageBox("BASS error", "BASS", musicWindow);
 }
@@ -154,10 +117,11 @@ void loadMusic(const char* fileName)
     MusicPlayer& p = ensurePlayer();
     musicStream = 0;
     if (p.initialised && fileName && p.decoder.open(fileName)) {
-        const int deviceRate = p.offline ? outputRate : p.device.rate();
-        p.step = static_cast<double>(p.decoder.rate()) / deviceRate;
-        p.source.assign(chunkFrames * 2, 0.0f);
-        musicStream = 1;
+        // Play at the stream's own rate; SDL converts to what the output takes.
+        if (!p.offlineClock && p.device.rate() != p.decoder.rate())
+            p.initialised = p.device.open(p.decoder.rate(), 2, fillOutput);
+        if (p.initialised)
+            musicStream = 1;
     }
     if (musicStream == 0)
         platform::showMessageBox("BASS error, file not found?", "BASS", musicWindow);
@@ -172,8 +136,8 @@ bool playMusic(double startSeconds)
     }
     p.history.restartAt(0);
     p.playing.store(true, std::memory_order_release);
-    if (p.offline)
-        p.startTick = platform::getTickCount();
+    if (p.offlineClock)
+        p.startTick = p.offlineClock->ticks();
     else
         p.device.start();
 
@@ -186,11 +150,7 @@ bool playMusic(double startSeconds)
 
     std::lock_guard lock(p.decoderLock);
     const bool ok = p.decoder.seekFrame(sourceFrame);
-    p.primed = false;
-    p.phase = 0.0;
-    p.sourceFill = p.sourceRead = 0;
-    // History frames are counted at the device's rate.
-    p.startFrame = static_cast<int64_t>(std::llround(static_cast<double>(p.decoder.positionFrame()) / p.step));
+    p.startFrame = p.decoder.positionFrame();
     p.history.restartAt(p.startFrame);
     return ok;
 }
@@ -200,9 +160,9 @@ int64_t musicHeardFrame()
     if (!player || musicStream == 0 || !player->playing.load())
         return 0;
     MusicPlayer& p = *player;
-    if (p.offline) {
-        const uint32_t elapsed = platform::getTickCount() - p.startTick;
-        return p.startFrame + static_cast<int64_t>(elapsed) * outputRate / 1000;
+    if (p.offlineClock) {
+        const uint32_t elapsed = p.offlineClock->ticks() - p.startTick;
+        return p.startFrame + static_cast<int64_t>(elapsed) * p.decoder.rate() / 1000;
     }
     return std::max<int64_t>(p.startFrame, p.history.end() - p.device.bufferedFrames());
 }
@@ -213,7 +173,7 @@ uint32_t getMusicSpectrum(float* buffer)
         return 0xFFFFFFFFu;
     MusicPlayer& p = *player;
     const int64_t heard = musicHeardFrame();
-    if (p.offline)
+    if (p.offlineClock)
         decodeUpTo(p, heard);
     for (int attempt = 0; attempt < 4; ++attempt)
         if (p.history.copyWindow(heard, p.window.data(), audio::spectrumFftSize))

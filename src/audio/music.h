@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+class ShowClock;
+}
+
 // The stream handle: 0 while no stream exists.
 extern uint32_t musicStream;
 // Owner window of the music's message boxes.
@@ -24,10 +28,12 @@ bool playMusic(double startSeconds);
 // 0xFFFFFFFF (and leaves the buffer alone) without a stream.
 uint32_t getMusicSpectrum(float* buffer);
 
-// Offline rendering: no sound; the spectrum follows the tick counter from
-// the moment playMusic ran. Call before initMusic.
-void setMusicOffline(bool offline);
+// Offline rendering: no sound; the position heard follows `clock` from the
+// moment playMusic ran. Null (the default) plays on the audio device. Call
+// before initMusic; the clock must outlive the music.
+void setMusicOffline(const platform::ShowClock* clock);
 // Frames of the stream heard so far (for tests and diagnostics).
 int64_t musicHeardFrame();
-// Releases the device and the stream; the music globals return to zero.
+// Closes the device first, so the audio thread has stopped before the
+// stream and its buffers are released; the music globals return to zero.
 void shutdownMusic();

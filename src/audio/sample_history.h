@@ -9,7 +9,8 @@ namespace audio {
 
 // One writer, one reader, no lock: the writer publishes how far it has
 // written; the reader copies a window and checks that it was not overwritten
-// meanwhile.
+// meanwhile. Every sample is an atomic (relaxed), so a sample being
+// overwritten while it is read is a stale value, never a data race.
 class SampleHistory {
 public:
     static constexpr int capacity = 1 << 15; // ~0.74 s at 44.1 kHz
@@ -29,7 +30,7 @@ public:
     bool copyWindow(int64_t endAt, float* out, int count) const;
 
 private:
-    std::array<float, capacity> ring{};
+    std::array<std::atomic<float>, capacity> ring{};
     std::atomic<int64_t> startFrame{0};
     std::atomic<int64_t> endFrame{0};
 };

@@ -4,7 +4,6 @@
 #include "effects/screen_quads.h"
 #include "effects/wobble_deform.h"
 #include "platform/gl.h"
-#include "platform/tick_clock.h"
 
 float backgroundLevel = 0.0f;
 
@@ -18,6 +17,19 @@ int32_t wrapAdd(int32_t a, int32_t b)
 int32_t wrapSub(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// The scene's clock was the raw tick counter minus `start` in float seconds,
+// which after days of uptime moves in coarse steps and after 24.8 days turns
+// negative. It keeps the counter's phase at the show's start, folded into an
+// hour, and adds the show time from there: millisecond steps at any uptime.
+constexpr uint32_t phaseFold = 3600000;
+
+int64_t sceneClockMs(int32_t start, int32_t now, uint32_t tickCount)
+{
+    const uint32_t showStartTick = tickCount - static_cast<uint32_t>(now);
+    const uint32_t phase = (showStartTick - static_cast<uint32_t>(start)) % phaseFold;
+    return static_cast<int64_t>(phase) + now;
 }
 
 Mesh* firstMesh(Model* model)
@@ -50,13 +62,13 @@ void wobbleBackground(int32_t start, int32_t clock)
 }
 
 void sceneWobbleSphere(int32_t start, int32_t now, int32_t span, Model* deformed, Model* source,
-                       GLWrapper::Texture* environment, int32_t variant)
+                       GLWrapper::Texture* environment, int32_t variant, uint32_t tickCount)
 {
     if (now >= wrapAdd(start, span))
         return;
-    const auto clock = static_cast<int32_t>(platform::getTickCount());
-    const float t = static_cast<float>(static_cast<double>(wrapSub(clock, start)) / 1000.0);
-    wobbleBackground(start, clock);
+    const int64_t elapsed = sceneClockMs(start, now, tickCount);
+    const float t = static_cast<float>(static_cast<double>(elapsed) / 1000.0);
+    wobbleBackground(start, wrapAdd(start, static_cast<int32_t>(elapsed)));
 
     Mesh* target = firstMesh(deformed);
     const Mesh* rest = firstMesh(source);

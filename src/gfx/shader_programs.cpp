@@ -1,5 +1,6 @@
 #include "gfx/shader_programs.h"
 
+#include "audio/music.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void onCgError()
         shader::getErrorString(first), second != shader::Error::none ? shader::getErrorString(second) : nullptr,
         shaderContext ? shader::getLastListing(shaderContext) : nullptr);
     platform::showMessageBox(text.c_str(), "CG-Error", nullptr);
+    shutdownMusic(); // the audio thread must not outlive what it decodes from
     if (errorExit)
         errorExit(1);
     else

@@ -4,6 +4,7 @@
 #include "platform/gl.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
+#include "window/frame_sink.h"
 
 #include <cstdio>
 #include <string>
@@ -81,11 +82,13 @@ bool GLWindow::presentAndPump()
     if (!ready)
         return true;
     glFlush();
-    if (presentHook)
-        presentHook();
+    if (frameSink && !frameSink->beforeSwap()) {
+        quitSeen = true;
+        return false;
+    }
     platform::swapVideoWindow(window);
-    if (afterPresentHook)
-        afterPresentHook();
+    if (frameSink)
+        frameSink->afterSwap();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The show's one window with its display mode and OpenGL context.
 #pragma once
 #include <cstdint>
-#include <functional>
+
+class FrameSink;
 
 namespace platform {
 struct VideoWindow;
@@ -30,16 +31,12 @@ public:
     bool quitRequested() const { return quitSeen; }
     void* nativeHandle() const;
 
-    // Called after the flush and before the swap of every presented frame:
-    // offline rendering reads the back buffer here.
-    void setPresentHook(std::function<void()> hook) { presentHook = std::move(hook); }
-    // Called right after the swap (offline timing waits for the frame here).
-    void setAfterPresentHook(std::function<void()> hook) { afterPresentHook = std::move(hook); }
+    // Shown every presented frame (null for none); it must outlive its use.
+    void setFrameSink(FrameSink* sink) { frameSink = sink; }
 
 private:
     platform::VideoWindow* window = nullptr;
     bool ready = false;
     bool quitSeen = false;
-    std::function<void()> presentHook;
-    std::function<void()> afterPresentHook;
+    FrameSink* frameSink = nullptr;
 };

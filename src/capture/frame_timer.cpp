@@ -1,6 +1,6 @@
-#include "app/frame_timer.h"
+#include "capture/frame_timer.h"
 
-#include "app/loading_timeline.h"
+#include "capture/loading_timeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,7 @@ void FrameTimer::markShowFrame(int segment)
 }
 
 void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
-                             const std::vector<std::string>& segmentNames) const
+                             const std::vector<std::string>& segmentNames, const LoadingTimeline& loading) const
 {
     const FrameStats bareStats = summarize(bare);
     std::fprintf(out, "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, glFinish after every present\n",
@@ -51,9 +51,9 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
     }
     std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %8.2f\n", "bare", "clear+present", bareStats.frames,
                  bareStats.meanMs, bareStats.p99Ms, bareStats.fps(), 1.0);
-    const double total = loadingTotalSeconds();
+    const double total = loading.totalSeconds();
     std::fprintf(out, "loading %.3f s (window created to music started)\n", total);
-    const auto& stages = loadingStages();
+    const auto& stages = loading.stages();
     for (size_t i = 0; i < stages.size(); ++i) {
         const double end = i + 1 < stages.size() ? stages[i + 1].seconds : total;
         const double share = total > 0 ? 100.0 * (end - stages[i].seconds) / total : 0.0;

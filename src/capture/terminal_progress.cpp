@@ -1,4 +1,4 @@
-#include "app/terminal_progress.h"
+#include "capture/terminal_progress.h"
 
 #include <unistd.h>
 
@@ -44,6 +44,13 @@ void TerminalProgress::update(int done)
 void TerminalProgress::finish()
 {
     update(total);
+    if (interactive)
+        std::fputc('\n', out);
+    std::fflush(out);
+}
+
+void TerminalProgress::breakLine()
+{
     if (interactive)
         std::fputc('\n', out);
     std::fflush(out);

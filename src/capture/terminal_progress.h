@@ -9,6 +9,8 @@ public:
     // Frame `done` of the total has been written.
     void update(int done);
     void finish();
+    // Ends a live line on a terminal so that a message can follow.
+    void breakLine();
 
 private:
     const char* label;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class LoadingTimeline;
+
 struct FrameStats {
     int frames = 0;
     double meanMs = 0.0;
@@ -25,8 +27,9 @@ public:
     void restart() { last = std::chrono::steady_clock::now(); }
     void addBareFrame(double ms) { bare.push_back(ms); }
 
-    // The plain-text table; one row a segment.
-    void printReport(std::FILE* out, int width, int height, int fps, const std::vector<std::string>& segmentNames) const;
+    // The plain-text table; one row a segment, then the loading stages.
+    void printReport(std::FILE* out, int width, int height, int fps, const std::vector<std::string>& segmentNames,
+                     const LoadingTimeline& loading) const;
 
 private:
     std::vector<std::vector<double>> perSegment;

@@ -1,0 +1,83 @@
+// What a show writes or measures besides the screen: PNG frames, a video
+// through ffmpeg, frame timings with the loading timeline, and the progress
+// line. The driver owns one and hands it to the window, which shows it every
+// presented frame. Main thread only.
+#pragma once
+#include "capture/frame_timer.h"
+#include "capture/loading_timeline.h"
+#include "capture/terminal_progress.h"
+#include "capture/video_recorder.h"
+#include "window/frame_sink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GLWindow;
+struct ShowOptions;
+namespace platform {
+class ShowClock;
+}
+
+class Capture final : public FrameSink {
+public:
+    // What the presented frames are: loading-screen updates (written as
+    // DIR/loading_NN.png), the one present between loading and music, show
+    // frames (written, encoded, timed; each moves the offline clock on by
+    // 1000/fps ms), or frames that are only timed as bare presents.
+    enum class Phase { loading, between, show, idle };
+
+    // Built from the options; a live show gets one that writes nothing and
+    // leaves the clock alone. An offline show's clock must be virtual and
+    // outlive the capture. Null, with `error`, when a recording cannot start.
+    static std::unique_ptr<Capture> open(const ShowOptions& options, platform::ShowClock& clock, std::string& error);
+
+    // Where the loading sequence marks its stages; null unless benchmarking.
+    LoadingTimeline* loadingTimeline() { return timeline.get(); }
+    // The music has started: loading is over and show time counts from
+    // `showStartTick` on the clock.
+    void musicStarted(uint32_t showStartTick);
+    void setPhase(Phase phase);
+
+    bool beforeSwap() override;
+    void afterSwap() override;
+
+    // Completes what was asked for. `showEnded` is false when the show was
+    // stopped before its end: a recording is then removed. Returns false,
+    // with `error`, when a requested output could not be written; no partial
+    // video is ever left behind.
+    bool finish(bool showEnded, GLWindow& window, std::string& error);
+
+    int showFramesPresented() const { return frameIndex; }
+    ~Capture() override = default;
+
+private:
+    Capture(platform::ShowClock& clock, const ShowOptions& options);
+    void readBackBuffer();
+    void writePng(const char* name);
+    void measureBareFrames(GLWindow& window);
+
+    platform::ShowClock& clock;
+    std::string framesDir;
+    std::string recordFile;
+    int fps;
+    int width;
+    int height;
+    std::unique_ptr<VideoRecorder> recorder;
+    std::unique_ptr<FrameTimer> timer;
+    std::unique_ptr<LoadingTimeline> timeline;
+    std::unique_ptr<TerminalProgress> progress;
+    std::string failure; // why the capture asked to stop
+    Phase phase = Phase::loading;
+    int loadingIndex = 0;
+    int frameIndex = 0;
+    uint32_t showClockBase = 0;
+    uint32_t showStart = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Milliseconds of show time at which offline frame k is drawn.
+uint32_t offlineFrameTime(int frameIndex, int fps);
+// How many offline frames a show started at `startMs` draws.
+int offlineFrameCount(uint32_t startMs, int fps);
