@@ -140,6 +140,38 @@ TEST(GeneratedAssetsPictureRetro, LosslessScreenIsFourTimesBlocky)
     EXPECT_EQ(blurred, 0) << "pixels that differ from their 4 x 4 block";
 }
 
+// The star field draws this sprite a few pixels wide, where the mipmaps
+// average it: the light has to fill most of the picture, white at the
+// centre, and stop at a black border so the square never shows.
+TEST(GeneratedAssetsPictureStar, BrightSoftDiscInsideABlackBorder)
+{
+    const platform::DecodedImage img = platform::decodeImage("data/star.jpg");
+    ASSERT_EQ(img.width, 64) << img.error;
+    ASSERT_EQ(img.height, 64);
+
+    double sum = 0.0;
+    int borderMax = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = pixelAt(img, x, y);
+            sum += luminance(p);
+            if (std::min({x, y, img.width - 1 - x, img.height - 1 - y}) < 2)
+                borderMax = std::max({borderMax, int(p[0]), int(p[1]), int(p[2])});
+        }
+    // What a sprite minified to one texel shows.
+    EXPECT_GE(sum / (img.width * img.height), 80.0) << "mean luminance";
+    EXPECT_LE(borderMax, 12) << "brightest channel in the two outer rows and columns";
+
+    for (auto [x, y] : {std::pair{31, 31}, std::pair{32, 31}, std::pair{31, 32}, std::pair{32, 32}}) {
+        const uint8_t* p = pixelAt(img, x, y);
+        EXPECT_GE(std::min({p[0], p[1], p[2]}), 240) << "centre (" << x << ", " << y << ") is not white";
+    }
+    // Halfway out along the diagonals, clear of any flare on the axes, it is
+    // still bright: the light falls off only near the edge.
+    for (auto [x, y] : {std::pair{20, 20}, std::pair{43, 20}, std::pair{20, 43}, std::pair{43, 43}})
+        EXPECT_GE(luminance(pixelAt(img, x, y)), 150) << "at (" << x << ", " << y << ")";
+}
+
 // ---------------------------------------------------------------- meshes
 
 struct MeshCase {
@@ -154,7 +186,7 @@ void PrintTo(const MeshCase& c, std::ostream* os) { *os << c.path; }
 // wrongly, and vertex counts far off them are too coarse or too slow.
 const MeshCase meshCases[] = {
     {"data/spikeball.ebr", 2000, 6000, 150.0f, 190.0f}, // core about 50, spikes to about 85
-    {"data/slimy.ebr", 4000, 6000, 120.0f, 180.0f},     // about 150 across
+    {"data/slimy.ebr", 4000, 6000, 280.0f, 320.0f},     // about 295 tall
     {"data/rarkube.ebr", 2400, 3600, 50.0f, 70.0f},     // half-size about 30
     {"data/hisphere.ebr", 8000, 20000, 100.0f, 120.0f}, // radius about 55
 };
@@ -251,6 +283,39 @@ INSTANTIATE_TEST_SUITE_P(, GeneratedAssetsMesh, testing::ValuesIn(meshCases),
                              std::string name = fs::path(info.param.path).stem().string();
                              return name;
                          });
+
+// The bump scene spins the knot about the vertical axis 555 units in front
+// of the eye, with a 45 degree vertical field of view; bars cover the top
+// and bottom eighths of the frame. At every angle the knot must fill about
+// two thirds of the frame's height and stay clear of the bars.
+TEST(GeneratedAssetsSlimy, FillsTwoThirdsOfTheFrameHeightClearOfTheBarsAtEveryAngle)
+{
+    BoxRecorder rec;
+    Model model("data/slimy.ebr");
+    ASSERT_EQ(model.meshCount, 1) << textOfBoxes(rec.boxes);
+    const Mesh& mesh = *model.meshes[0];
+    const double cot = 1.0 / std::tan(22.5 * M_PI / 180.0);
+    double lowest = INFINITY, highest = -INFINITY, reach = 0.0;
+    for (int step = 0; step < 720; ++step) {
+        const double a = step * M_PI / 360.0, c = std::cos(a), s = std::sin(a);
+        double top = -INFINITY, bottom = INFINITY;
+        for (int32_t v = 0; v < mesh.vertexCount; ++v) {
+            const float* p = &mesh.positions[3 * static_cast<size_t>(v)];
+            const double depth = 555.0 - p[0] * s + p[2] * c;
+            const double y = cot * p[1] / depth; // -1 at the bottom edge, 1 at the top
+            top = std::max(top, y);
+            bottom = std::min(bottom, y);
+        }
+        const double height = (top - bottom) / 2.0; // of the frame's height
+        lowest = std::min(lowest, height);
+        highest = std::max(highest, height);
+        reach = std::max({reach, top, -bottom});
+    }
+    EXPECT_GE(lowest, 0.60) << "smallest share of the frame's height over a turn";
+    EXPECT_LE(highest, 0.70) << "largest share of the frame's height over a turn";
+    // The bars begin at 0.75; keep at least 1 % of the frame's height clear.
+    EXPECT_LE(reach, 0.73) << "furthest reach from the centre line";
+}
 
 // Spikes are the outer tips: groups of connected vertices far out from the
 // core. Counting groups, not vertices, lets a tip be one vertex or a cap.

@@ -161,9 +161,53 @@ TEST_F(WholeShow, SceneSegmentsAreNotBlack)
         ASSERT_EQ(p.w, W) << t;
         EXPECT_GT(litFraction(p), 0.001) << "show time " << t << " looks black";
     }
-    // The star field: many faint sprites rather than a few bright shapes.
-    for (uint32_t t : {41000u, 43000u})
-        EXPECT_GT(litFraction(frameAt(t), 12), 0.0004) << "no stars at " << t;
+}
+
+// The star field reads as stars across the whole frame, not a few dim dots:
+// bright pixels, and a good many lit ones in every quadrant.
+TEST_F(WholeShow, StarFieldIsClearlyVisibleAllOverTheFrame)
+{
+    for (uint32_t t : {41000u, 42000u, 43000u}) {
+        const Picture p = frameAt(t);
+        ASSERT_EQ(p.w, W) << t;
+        int bright = 0;
+        std::array<int, 4> lit{};
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const int sum = p.at(x, y)[0] + p.at(x, y)[1] + p.at(x, y)[2];
+                bright += sum > 3 * 60;
+                lit[(y >= p.h / 2) * 2 + (x >= p.w / 2)] += sum > 3 * 30;
+            }
+        EXPECT_GE(bright, 30) << "pixels brighter than 60 at " << t;
+        for (int q = 0; q < 4; ++q)
+            EXPECT_GE(lit[static_cast<size_t>(q)], 80) << "pixels brighter than 30 in quadrant " << q << " at " << t;
+    }
+}
+
+// The bump-mapped knot fills about two thirds of the frame's height at every
+// angle of its turn (a turn takes 1080 ms, so a quarter-second step samples
+// many angles) without reaching the bars.
+TEST_F(WholeShow, BumpMappedMeshFillsTwoThirdsOfTheHeightClearOfTheBars)
+{
+    const int top = H / 8 + 2, bottom = H - H / 8 - 2; // rows clear of the bars
+    for (uint32_t t = 54000; t < 70000; t += 250) {
+        const Picture p = frameAt(t);
+        ASSERT_EQ(p.w, W) << t;
+        int first = -1, last = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (p.at(x, y)[0] + p.at(x, y)[1] + p.at(x, y)[2] > 3 * 8) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(first, 0) << "no mesh at " << t;
+        const double share = (last - first + 1) / static_cast<double>(H);
+        EXPECT_GE(share, 0.58) << "share of the frame's height at " << t;
+        EXPECT_LE(share, 0.72) << "share of the frame's height at " << t;
+        EXPECT_GT(first, top) << "reaches the top bar at " << t;
+        EXPECT_LT(last, bottom - 1) << "reaches the bottom bar at " << t;
+    }
 }
 
 TEST_F(WholeShow, BarsFollowTheTable)

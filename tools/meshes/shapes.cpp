@@ -263,9 +263,12 @@ Mesh buildRarkube() {
 
 Mesh buildSlimy() {
     // A (2,3) torus knot tube, its radius swelling along the strand and its
-    // surface rippled by gradient noise.
+    // surface rippled by gradient noise. Shaped in design units, then grown:
+    // the shader scene looks at it from 555 units through a 45 degree field
+    // of view, and at this size it fills about two thirds of the frame's
+    // height at every angle of its turn, clear of the bars.
     const int along = 208, around = 24;
-    const double scale = 19.5, tubeRadius = 13.0;
+    const double scale = 19.5, tubeRadius = 13.0, grow = 2.0;
     auto curve = [](double t) {
         const double r = 2.2 + std::cos(3 * t);
         return V3{r * std::cos(2 * t), r * std::sin(2 * t), -1.3 * std::sin(3 * t)};
@@ -316,7 +319,7 @@ Mesh buildSlimy() {
             const double ripple = 3.2 * noise(base * 0.05) + 1.2 * noise(base * 0.12 + V3{17.3, 5.1, 9.7});
             const double radius = swell + ripple;
             ringMax[i] = std::max(ringMax[i], radius);
-            m.positions.push_back(centre[i] + dir * radius);
+            m.positions.push_back((centre[i] + dir * radius) * grow);
             // Mirror the coordinates halfway along and around, so they stay
             // continuous over the closed surface: 6 tiles along each half of
             // the strand, one across each half of the tube.
@@ -330,6 +333,11 @@ Mesh buildSlimy() {
         for (int k = i + along / 8; k < along - along / 8 + i && k < along; ++k)
             if (length(centre[i] - centre[k]) < ringMax[i] + ringMax[k] + 1.0)
                 throw std::runtime_error("slimy: strands touch");
+    // Centred in height, so it keeps the same distance from both bars.
+    const auto [low, high] = std::minmax_element(m.positions.begin(), m.positions.end(),
+                                                 [](const V3& a, const V3& b) { return a.y < b.y; });
+    const double lift = -(low->y + high->y) / 2;
+    for (V3& p : m.positions) p.y += lift;
 
     auto id = [&](int i, int j) { return static_cast<std::uint32_t>((i % along) * around + (j % around)); };
     for (int i = 0; i < along; ++i)

@@ -232,23 +232,23 @@ Image makeDoor() {
     return renderSphereMap(512, env);
 }
 
+// The show draws each star as a sprite only a few pixels wide, which the
+// mipmaps average down: the light must fill most of the picture, or a
+// sprite shrinks to a dim dot. A soft, bright disc with a white-hot centre,
+// falling to exact black before the edge so neither the square outline nor
+// the repeat-wrapped filtering ever shows.
 Image makeStar() {
     const int n = 64;
     Image img(n, n);
-    const float c = 31.5f;
+    const float c = 31.5f, radius = 32.f;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            float dx = float(x) - c, dy = float(y) - c;
-            float d = std::sqrt(dx * dx + dy * dy);
-            float core = std::exp(-(d * d) / (2.f * 3.2f * 3.2f));
-            float halo = 0.55f * std::exp(-d / 7.5f);
-            float flare = 0.32f * (std::exp(-dy * dy / 1.1f) * std::exp(-std::abs(dx) / 11.f) +
-                                   std::exp(-dx * dx / 1.1f) * std::exp(-std::abs(dy) / 11.f));
-            // Fade to exact black before the edge so repeat-wrapped mipmaps stay clean.
-            float window = 1.f - smoothstep(24.f, 31.f, d);
-            float fw = 1.f - smoothstep(26.f, 31.5f, std::max(std::abs(dx), std::abs(dy)));
-            Rgb col = hex(0xFFFFFF) * core + hex(0x7FA8FF) * (halo * window) + hex(0xBFD8FF) * (flare * fw);
-            img.at(x, y) = toneMap(col * 1.9f);
+            const float dx = float(x) - c, dy = float(y) - c;
+            const float r = std::sqrt(dx * dx + dy * dy) / radius;
+            const float disc = 1.f - smoothstep(0.55f, 0.9f, r);
+            const float core = std::exp(-(r * r) / (2.f * 0.2f * 0.2f));
+            const Rgb col = hex(0xD8E6FF) * (0.95f * disc) + hex(0xFFFFFF) * (0.6f * core);
+            img.at(x, y) = {std::min(col.r, 1.f), std::min(col.g, 1.f), std::min(col.b, 1.f)};
         }
     return img;
 }
