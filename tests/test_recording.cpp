@@ -57,7 +57,7 @@ TEST(Recording, WithoutFfmpegSaysSoAndLeavesNoFile)
 TEST(Recording, ContainerFollowsTheExtension)
 {
     std::string error;
-    const auto mp4 = VideoRecorder::commandFor("a.MP4", ".a.partial", 64, 36, 30, 1500, "vemo.ogg", error);
+    const auto mp4 = VideoRecorder::commandFor("a.MP4", ".a.partial", 64, 36, 30, 1500, "vemo.ogg", defaultVideoQuality, error);
     ASSERT_FALSE(mp4.empty());
     auto has = [](const std::vector<std::string>& cmd, const std::string& a, const std::string& b) {
         for (size_t i = 0; i + 1 < cmd.size(); ++i)
@@ -69,14 +69,116 @@ TEST(Recording, ContainerFollowsTheExtension)
     EXPECT_TRUE(has(mp4, "-c:a", "aac"));
     EXPECT_TRUE(has(mp4, "-f", "mp4"));
     EXPECT_TRUE(has(mp4, "-ss", "1.500")); // the music starts where the picture does
-    const auto webm = VideoRecorder::commandFor("a.webm", ".a.partial", 64, 36, 30, 0, "vemo.ogg", error);
+    // The default quality makes the files earlier versions made.
+    EXPECT_TRUE(has(mp4, "-crf", "18"));
+    EXPECT_TRUE(has(mp4, "-b:a", "192k"));
+    const auto webm = VideoRecorder::commandFor("a.webm", ".a.partial", 64, 36, 30, 0, "vemo.ogg", defaultVideoQuality, error);
     EXPECT_TRUE(has(webm, "-c:v", "libvpx-vp9"));
     EXPECT_TRUE(has(webm, "-c:a", "libopus"));
-    const auto mkv = VideoRecorder::commandFor("a.mkv", ".a.partial", 64, 36, 30, 0, "", error);
+    EXPECT_TRUE(has(webm, "-crf", "30"));
+    const auto mkv = VideoRecorder::commandFor("a.mkv", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error);
     EXPECT_TRUE(has(mkv, "-f", "matroska"));
     EXPECT_FALSE(has(mkv, "-map", "1:a")); // no music file, no audio stream
-    EXPECT_TRUE(VideoRecorder::commandFor("a.gif", ".a.partial", 64, 36, 30, 0, "", error).empty());
+    EXPECT_TRUE(VideoRecorder::commandFor("a.gif", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error).empty());
     EXPECT_NE(error.find(".mp4, .mkv or .webm"), std::string::npos);
+}
+
+TEST(Recording, QualityMapsOntoEachEncodersScale)
+{
+    struct Case {
+        int quality;
+        EncoderSettings settings;
+    };
+    const Case cases[] = {{0, {39, 60, 96}}, {defaultVideoQuality, {18, 30, 192}}, {100, {11, 20, 224}}};
+    for (const Case& c : cases) {
+        const EncoderSettings s = encoderSettingsFor(c.quality);
+        EXPECT_EQ(s.h264Crf, c.settings.h264Crf) << c.quality;
+        EXPECT_EQ(s.vp9Crf, c.settings.vp9Crf) << c.quality;
+        EXPECT_EQ(s.audioKbps, c.settings.audioKbps) << c.quality;
+    }
+    // Higher quality never makes a coarser setting.
+    for (int q = 1; q <= 100; ++q) {
+        EXPECT_LE(encoderSettingsFor(q).h264Crf, encoderSettingsFor(q - 1).h264Crf) << q;
+        EXPECT_LE(encoderSettingsFor(q).vp9Crf, encoderSettingsFor(q - 1).vp9Crf) << q;
+        EXPECT_GE(encoderSettingsFor(q).audioKbps, encoderSettingsFor(q - 1).audioKbps) << q;
+    }
+}
+
+std::vector<uint8_t> decodeFirstFrame(const fs::path& file, const char* pixelFormat, size_t bytes)
+{
+    const std::string cmd = "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt " +
+                            pixelFormat + " - 2>/dev/null";
+    std::vector<uint8_t> out(bytes);
+    size_t got = 0;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        got = fread(out.data(), 1, out.size(), p);
+        pclose(p);
+    }
+    out.resize(got);
+    return out;
+}
+
+// Pure red through the recorder in every container: BT.709 tags, the
+// BT.709 matrix at limited range (Y' 63, Cb 102, Cr 240; BT.601 would give
+// Y' 81 and Cb 90), and red again when ffmpeg decodes it.
+TEST(Recording, PureRedIsConvertedAndTaggedAsBt709)
+{
+    if (!platform::programOnPath("ffmpeg") || !platform::programOnPath("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const int w = 64, h = 36;
+    std::vector<uint8_t> red(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < red.size(); i += 4) {
+        red[i] = 255;
+        red[i + 3] = 255;
+    }
+    for (const char* ext : {"mp4", "mkv", "webm"}) {
+        SCOPED_TRACE(ext);
+        const fs::path file = fs::temp_directory_path() / ("q9_red_" + std::to_string(::getpid()) + "." + ext);
+        VideoRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.start(file.string(), w, h, 10, 0, "", defaultVideoQuality, error)) << error;
+        for (int f = 0; f < 5; ++f)
+            ASSERT_TRUE(recorder.writeFrame(red.data(), red.size()));
+        ASSERT_TRUE(recorder.finish(error)) << error;
+        EXPECT_EQ(probe(file, "stream=color_space,color_primaries,color_transfer,color_range", "v:0"),
+                  "tv,bt709,bt709,bt709\n"); // range, matrix, primaries, transfer
+
+        const std::vector<uint8_t> yuv = decodeFirstFrame(file, "yuv420p", static_cast<size_t>(w) * h * 3 / 2);
+        ASSERT_EQ(yuv.size(), static_cast<size_t>(w) * h * 3 / 2);
+        const size_t centre = static_cast<size_t>(h / 2) * w + w / 2;
+        const size_t chroma = static_cast<size_t>(h / 4) * (w / 2) + w / 4;
+        EXPECT_NEAR(yuv[centre], 63, 2) << "Y'";
+        EXPECT_NEAR(yuv[static_cast<size_t>(w) * h + chroma], 102, 2) << "Cb";
+        EXPECT_NEAR(yuv[static_cast<size_t>(w) * h * 5 / 4 + chroma], 240, 2) << "Cr";
+
+        const std::vector<uint8_t> rgb = decodeFirstFrame(file, "rgb24", static_cast<size_t>(w) * h * 3);
+        ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3);
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            ASSERT_NEAR(rgb[i], 255, 3) << "pixel " << i / 3;
+            ASSERT_NEAR(rgb[i + 1], 0, 3) << "pixel " << i / 3;
+            ASSERT_NEAR(rgb[i + 2], 0, 3) << "pixel " << i / 3;
+        }
+        fs::remove(file);
+    }
+}
+
+TEST(Recording, LowerQualityMakesSmallerFilesAndHigherLarger)
+{
+    if (!platform::programOnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    uintmax_t size[3] = {};
+    const char* qualities[3] = {"--quality=20", "", "--quality=95"};
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = fs::temp_directory_path() / ("q9_quality_" + std::to_string(::getpid()) + "_" +
+                                                           std::to_string(i) + ".mp4");
+        const ShowRun r = runShowProcess(std::string("--window --width=320 --height=180 --fps=15 --start=84000 ") +
+                                         qualities[i] + " --record=" + file.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        size[i] = fs::file_size(file);
+        fs::remove(file);
+    }
+    EXPECT_LT(size[0], size[1]);
+    EXPECT_GT(size[2], size[1]);
 }
 
 } // namespace

@@ -89,6 +89,21 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
                 o.error = "--start takes a show time in milliseconds from 0 to 86000, not '" + full.substr(8) + "'";
             else
                 o.startMs = static_cast<uint32_t>(v);
+        } else if (startsWith(full, "--supersample=")) {
+            const long long v = parseCount(full.substr(14));
+            if (v < 1 || v > 4)
+                o.error = "--supersample takes a whole factor from 1 to 4, not '" + full.substr(14) + "'";
+            else
+                o.supersample = static_cast<int>(v);
+            o.supersampleGiven = true;
+        } else if (startsWith(full, "--quality=")) {
+            const long long v = parseCount(full.substr(10));
+            if (v < 0 || v > 100)
+                o.error = "--quality takes a number from 0 (smallest file) to 100 (visually lossless), not '" +
+                          full.substr(10) + "'";
+            else
+                o.quality = static_cast<int>(v);
+            o.qualityGiven = true;
         } else if (full == "--benchmark") {
             o.benchmark = true;
         } else if (full == "--help" || full == "-h") {
@@ -105,6 +120,10 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
         o.error = "--benchmark times the show and writes nothing; use it without --frames and --record";
     else if (writes && o.startMs >= 86000)
         o.error = "--start=" + std::to_string(o.startMs) + " leaves no frame to write; start before 86000";
+    else if (o.supersampleGiven && !writes)
+        o.error = "--supersample only works with --record or --frames";
+    else if (o.qualityGiven && o.recordFile.empty())
+        o.error = "--quality only works with --record";
     return o;
 }
 
@@ -125,6 +144,10 @@ std::string usageText(const std::string& commandName)
            "  --record=FILE     render offline into a video with its music (needs ffmpeg;\n"
            "                    .mp4, .mkv or .webm)\n"
            "  --fps=N           frame rate of --frames, --record and --benchmark (default 60)\n"
+           "  --supersample=N   draw --frames and --record N times larger (1 to 4) and reduce\n"
+           "                    each frame, for smooth edges (default 1)\n"
+           "  --quality=N       video quality of --record, 0 (smallest file) to 100 (visually\n"
+           "                    lossless; default 75)\n"
            "  --benchmark       time every segment offline and print a table\n"
            "  --help            show this text\n"
            "  --version         show the version\n"

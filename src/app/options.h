@@ -15,6 +15,10 @@ struct ShowOptions {
     std::string recordFile;  // --record=FILE: encode a video with ffmpeg
     uint32_t startMs = 0;    // --start=MS: begin at this show time
     bool benchmark = false;  // --benchmark: time every frame, write nothing
+    int supersample = 1;     // --supersample=N: draw N times larger, reduce each frame
+    bool supersampleGiven = false;
+    int quality = 75;        // --quality=N: 0 smallest file to 100 visually lossless
+    bool qualityGiven = false;
     bool help = false;
     bool version = false;
     std::string error;       // non-empty: the options cannot be used

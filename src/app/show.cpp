@@ -10,20 +10,20 @@
 #include "window/gl_window.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 // Offline runs pretend the machine has been up for ten minutes.
 constexpr uint32_t offlineUptimeMs = 600000;
 
+// Makes the folder and any missing parents; fine when it exists.
 bool makeFolder(const std::string& dir)
 {
-    struct stat st{};
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    return mkdir(dir.c_str(), 0755) == 0;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return std::filesystem::is_directory(dir, ec);
 }
 
 // Help, version and unusable options are answered without a window; the
@@ -38,8 +38,9 @@ std::optional<int> answerWithoutShow(const ShowOptions& options, const std::stri
         std::printf("Quorblestration 9 %s\n", Q9_VERSION);
         return 0;
     }
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), options.error.c_str());
+    std::string error = options.error;
+    if (!error.empty() || !Capture::driverCanDraw(options, error)) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
         return 1;
     }
     if (!options.framesDir.empty() && !makeFolder(options.framesDir)) {
@@ -55,7 +56,8 @@ bool playShow(GLWindow& window, ShowAssets& assets, platform::ShowClock& clock, 
               const ShowOptions& options)
 {
     char loadingCaption[128] = "Loading Quorblestration 9";
-    loadShowAssets(window, assets, loadingCaption, options.width, options.height, capture.loadingTimeline());
+    loadShowAssets(window, assets, loadingCaption, Capture::drawnSize(options.width, options),
+                   Capture::drawnSize(options.height, options), capture.loadingTimeline());
     capture.setPhase(Capture::Phase::between);
     window.presentAndPump();
     window.startMusic("vemo.ogg", static_cast<float>(options.startMs / 1000.0));
@@ -80,7 +82,8 @@ int runShow(const std::vector<std::string>& args)
     const bool offline = options.offline();
     platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
     setMusicOffline(offline ? &clock : nullptr);
-    GLWindow window(options.width, options.height, 32, offline ? false : options.fullscreen, title, offline);
+    GLWindow window(Capture::drawnSize(options.width, options), Capture::drawnSize(options.height, options), 32,
+                    offline ? false : options.fullscreen, title, offline);
     if (!window.isReady())
         return 1; // the box has said why; an invisible show helps nobody
 

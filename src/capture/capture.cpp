@@ -3,10 +3,12 @@
 #include "app/options.h"
 #include "app/schedule.h"
 #include "platform/gl.h"
+#include "platform/gl_limits.h"
 #include "platform/png_writer.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -27,8 +29,52 @@ int offlineFrameCount(uint32_t startMs, int fps)
     return k;
 }
 
+void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8_t* out)
+{
+    const size_t inRow = static_cast<size_t>(width) * factor * 4;
+    const unsigned area = static_cast<unsigned>(factor * factor);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < factor; ++dy) {
+                const uint8_t* p = in + (static_cast<size_t>(y) * factor + dy) * inRow + static_cast<size_t>(x) * factor * 4;
+                for (int dx = 0; dx < factor * 4; dx += 4)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p[dx + c];
+            }
+            uint8_t* o = out + (static_cast<size_t>(y) * width + x) * 4;
+            for (int c = 0; c < 4; ++c)
+                o[c] = static_cast<uint8_t>((sum[c] + area / 2) / area);
+        }
+    }
+}
+
+int Capture::drawnSize(int requested, const ShowOptions& options) { return requested * options.supersample; }
+
+bool Capture::driverCanDraw(const ShowOptions& options, std::string& error)
+{
+    if (options.supersample <= 1)
+        return true;
+    platform::GLDrawLimits limits;
+    if (!platform::probeGLDrawLimits(limits))
+        return true; // the show's own window will say what is wrong
+    const int wide = std::min(limits.maxViewportWidth, limits.maxTextureSize);
+    const int high = std::min(limits.maxViewportHeight, limits.maxTextureSize);
+    int fits = 0;
+    while (fits < options.supersample && (fits + 1) * options.width <= wide && (fits + 1) * options.height <= high)
+        ++fits;
+    if (fits >= options.supersample)
+        return true;
+    error = "--supersample=" + std::to_string(options.supersample) + " draws " +
+            std::to_string(drawnSize(options.width, options)) + " x " + std::to_string(drawnSize(options.height, options)) +
+            ", larger than this GL driver draws (" + std::to_string(wide) + " x " + std::to_string(high) + "); " +
+            (fits > 0 ? "the largest factor that fits is " + std::to_string(fits) : "no factor fits this size");
+    return false;
+}
+
 Capture::Capture(platform::ShowClock& clock_, const ShowOptions& o)
-    : clock(clock_), framesDir(o.framesDir), recordFile(o.recordFile), fps(o.fps), width(o.width), height(o.height)
+    : clock(clock_), framesDir(o.framesDir), recordFile(o.recordFile), fps(o.fps), width(o.width), height(o.height),
+      factor(o.supersample)
 {
 }
 
@@ -40,18 +86,24 @@ std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::Sho
     if (!options.recordFile.empty()) {
         c->recorder = std::make_unique<VideoRecorder>();
         if (!c->recorder->start(options.recordFile, options.width, options.height, options.fps, options.startMs,
-                                "vemo.ogg", error))
+                                "vemo.ogg", options.quality, error))
             return nullptr;
     }
     if (options.benchmark) {
         c->timer = std::make_unique<FrameTimer>(segmentCount());
         c->timeline = std::make_unique<LoadingTimeline>();
     }
-    if (!options.framesDir.empty() || c->recorder)
-        c->progress = std::make_unique<TerminalProgress>(c->recorder ? "recording" : "rendering",
-                                                         offlineFrameCount(options.startMs, options.fps));
-    if (!options.framesDir.empty() || c->recorder)
-        c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
+    if (options.framesDir.empty() && !c->recorder)
+        return c;
+    std::string label = c->recorder ? "recording" : "rendering";
+    if (c->factor > 1)
+        label += ", supersampled " + std::to_string(c->factor) + "x";
+    c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.fps));
+    c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
+    if (c->factor > 1) {
+        c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->factor * c->factor));
+        glLineWidth(static_cast<GLfloat>(c->factor)); // nothing in the show sets another width
+    }
     return c;
 }
 
@@ -76,7 +128,12 @@ void Capture::readBackBuffer()
 {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (factor <= 1) {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return;
+    }
+    glReadPixels(0, 0, width * factor, height * factor, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    reduceBoxFilter(drawn.data(), width, height, factor, pixels.data());
 }
 
 void Capture::writePng(const char* name)

@@ -31,7 +31,17 @@ public:
     // Built from the options; a live show gets one that writes nothing and
     // leaves the clock alone. An offline show's clock must be virtual and
     // outlive the capture. Null, with `error`, when a recording cannot start.
+    // With --supersample=N the window is N times the requested size (see
+    // drawnSize); each frame written is its box-filtered reduction, and
+    // lines are drawn N pixels wide so that the look does not change.
     static std::unique_ptr<Capture> open(const ShowOptions& options, platform::ShowClock& clock, std::string& error);
+
+    // The size the show is drawn at for these options.
+    static int drawnSize(int requested, const ShowOptions& options);
+    // Whether the GL driver can draw the supersampled size; if not, `error`
+    // names the largest factor that fits. Makes a small context of its own:
+    // call before the show's window exists.
+    static bool driverCanDraw(const ShowOptions& options, std::string& error);
 
     // Where the loading sequence marks its stages; null unless benchmarking.
     LoadingTimeline* loadingTimeline() { return timeline.get(); }
@@ -62,8 +72,9 @@ private:
     std::string framesDir;
     std::string recordFile;
     int fps;
-    int width;
+    int width;  // of what is written
     int height;
+    int factor; // drawn at factor x the size written
     std::unique_ptr<VideoRecorder> recorder;
     std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<LoadingTimeline> timeline;
@@ -74,8 +85,14 @@ private:
     int frameIndex = 0;
     uint32_t showClockBase = 0;
     uint32_t showStart = 0;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> drawn;  // the back buffer as read, when supersampled
+    std::vector<uint8_t> pixels; // the frame as written
 };
+
+// Box-filters `factor` x `factor` blocks of an RGBA picture of
+// (width * factor) x (height * factor) pixels into width x height pixels,
+// in the pictures' own (display) gamma, rounding to nearest.
+void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8_t* out);
 
 // Milliseconds of show time at which offline frame k is drawn.
 uint32_t offlineFrameTime(int frameIndex, int fps);

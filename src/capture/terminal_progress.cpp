@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 void formatClock(char* out, size_t size, double seconds)
 {
@@ -10,8 +12,8 @@ void formatClock(char* out, size_t size, double seconds)
 }
 } // namespace
 
-TerminalProgress::TerminalProgress(const char* label_, int total_, std::FILE* out_)
-    : label(label_), total(total_ > 0 ? total_ : 1), out(out_), interactive(isatty(fileno(out_)) != 0),
+TerminalProgress::TerminalProgress(std::string label_, int total_, std::FILE* out_)
+    : label(std::move(label_)), total(total_ > 0 ? total_ : 1), out(out_), interactive(isatty(fileno(out_)) != 0),
       began(std::chrono::steady_clock::now()), lastDraw(began)
 {
 }
@@ -36,7 +38,7 @@ void TerminalProgress::update(int done)
     for (int i = 0; i < width; ++i)
         bar[i] = i < filled ? '#' : '.';
     bar[width] = '\0';
-    std::fprintf(out, "%s%s [%s] frame %d of %d, elapsed %s, left %s%s", interactive ? "\r" : "", label, bar, done,
+    std::fprintf(out, "%s%s [%s] frame %d of %d, elapsed %s, left %s%s", interactive ? "\r" : "", label.c_str(), bar, done,
                  total, e, l, interactive ? "  " : "\n");
     std::fflush(out);
 }

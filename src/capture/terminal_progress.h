@@ -2,10 +2,11 @@
 #pragma once
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 class TerminalProgress {
 public:
-    TerminalProgress(const char* label, int total, std::FILE* out = stderr);
+    TerminalProgress(std::string label, int total, std::FILE* out = stderr);
     // Frame `done` of the total has been written.
     void update(int done);
     void finish();
@@ -13,7 +14,7 @@ public:
     void breakLine();
 
 private:
-    const char* label;
+    std::string label;
     int total;
     std::FILE* out;
     bool interactive;

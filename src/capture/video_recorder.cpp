@@ -32,10 +32,21 @@ bool fileExists(const std::string& path)
 }
 } // namespace
 
+EncoderSettings encoderSettingsFor(int quality)
+{
+    const int q = std::clamp(quality, 0, 100);
+    // Linear in each encoder's own scale; at 75 the values of earlier versions.
+    auto lerp = [q](int at0, int at100) { return at0 + ((at100 - at0) * q + (at100 > at0 ? 50 : -50)) / 100; };
+    return {lerp(39, 11), lerp(60, 20), lerp(96, 224)};
+}
+
 std::vector<std::string> VideoRecorder::commandFor(const std::string& file, const std::string& partialFile, int width,
                                                    int height, int fps, uint32_t startMs, const std::string& music,
-                                                   std::string& error)
+                                                   int quality, std::string& error)
 {
+    const EncoderSettings enc = encoderSettingsFor(quality);
+    const std::string h264Crf = std::to_string(enc.h264Crf), vp9Crf = std::to_string(enc.vp9Crf);
+    const std::string audioRate = std::to_string(enc.audioKbps) + "k";
     const std::string ext = lowerExtension(file);
     std::string container, videoCodec, audioCodec;
     std::vector<std::string> videoOptions;
@@ -43,17 +54,17 @@ std::vector<std::string> VideoRecorder::commandFor(const std::string& file, cons
         container = "mp4";
         videoCodec = "libx264";
         audioCodec = "aac";
-        videoOptions = {"-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart"};
+        videoOptions = {"-preset", "medium", "-crf", h264Crf, "-movflags", "+faststart+write_colr"};
     } else if (ext == "mkv") {
         container = "matroska";
         videoCodec = "libx264";
         audioCodec = "libvorbis";
-        videoOptions = {"-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p"};
+        videoOptions = {"-preset", "medium", "-crf", h264Crf};
     } else if (ext == "webm") {
         container = "webm";
         videoCodec = "libvpx-vp9";
         audioCodec = "libopus";
-        videoOptions = {"-crf", "30", "-b:v", "0", "-row-mt", "1", "-pix_fmt", "yuv420p"};
+        videoOptions = {"-crf", vp9Crf, "-b:v", "0", "-row-mt", "1"};
     } else {
         error = "cannot record to '" + file + "': use a file ending in .mp4, .mkv or .webm";
         return {};
@@ -71,11 +82,17 @@ std::vector<std::string> VideoRecorder::commandFor(const std::string& file, cons
     cmd.insert(cmd.end(), {"-map", "0:v"});
     if (withMusic)
         cmd.insert(cmd.end(), {"-map", "1:a", "-shortest"});
-    // Frames arrive bottom row first; codecs want even sizes.
-    cmd.insert(cmd.end(), {"-vf", "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", videoCodec});
+    // Frames arrive bottom row first; codecs want even sizes. Players take
+    // HD video as BT.709: convert with that matrix at limited range and say
+    // so, instead of the scaler's default BT.601 and no tags.
+    cmd.insert(cmd.end(), {"-vf",
+                           "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2,"
+                           "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                           "-c:v", videoCodec, "-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace", "bt709",
+                           "-color_primaries", "bt709", "-color_trc", "bt709"});
     cmd.insert(cmd.end(), videoOptions.begin(), videoOptions.end());
     if (withMusic)
-        cmd.insert(cmd.end(), {"-c:a", audioCodec, "-b:a", "192k"});
+        cmd.insert(cmd.end(), {"-c:a", audioCodec, "-b:a", audioRate});
     cmd.insert(cmd.end(), {"-f", container, partialFile});
     return cmd;
 }
@@ -87,12 +104,12 @@ VideoRecorder::~VideoRecorder()
 }
 
 bool VideoRecorder::start(const std::string& file, int width, int height, int fps, uint32_t startMs,
-                          const std::string& music, std::string& error)
+                          const std::string& music, int quality, std::string& error)
 {
     target = file;
     partial = partialPathFor(file);
     const std::vector<std::string> cmd =
-        commandFor(file, partial, width, height, fps, startMs, fileExists(music) ? music : "", error);
+        commandFor(file, partial, width, height, fps, startMs, fileExists(music) ? music : "", quality, error);
     if (cmd.empty())
         return false;
     if (!child.start(cmd, error)) {
