@@ -1,5 +1,5 @@
 // What GL tests share: a hidden window with a current context, GL feedback
-// capture and pixel reads. Nothing here mocks OpenGL.
+// capture, pixel reads and plain textures. Nothing here mocks OpenGL.
 #pragma once
 #include "platform/gl.h"
 #include "window/frame_sink.h"
@@ -106,4 +106,18 @@ inline std::vector<uint8_t> readPixels(int width, int height)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
+}
+
+// A 1 x 1 opaque texture of one colour, nearest-filtered; left bound. The
+// caller deletes it (or lets the context take it).
+inline GLuint solidTexture(uint8_t r, uint8_t g, uint8_t b)
+{
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    const uint8_t px[4] = {r, g, b, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return id;
 }

@@ -10,18 +10,6 @@
 
 namespace {
 
-GLuint solidTexture(uint8_t r, uint8_t g, uint8_t b)
-{
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    const uint8_t px[4] = {r, g, b, 255};
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return id;
-}
-
 // The scene's inputs as the show loads them, from the run folder; the
 // shader comes from data/shader.cg there.
 struct BumpEnvAssets {

@@ -10,26 +10,17 @@
 #include "gfx/texture.h"
 #include "gl_test_support.h"
 #include "glf_fixture.h"
+#include "glow_fixture.h"
+#include "pixel_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
-
-size_t differingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    if (a.size() != b.size())
-        return a.size() + b.size();
-    size_t count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        count += a[i] != b[i];
-    return count;
-}
 
 std::vector<uint8_t> textureZeroImage(int width, int height)
 {
@@ -88,37 +79,18 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
     const GlowCase c = GetParam();
     GlTestWindow window(c.width, c.height);
     ASSERT_TRUE(window.isReady());
-    Model model("data/rarkube.ebr");
-    GLWrapper::Texture door("data/door.jpg");
-    ASSERT_GT(model.meshCount, 0);
-    ASSERT_TRUE(door.loaded);
+    GlowAssets assets;
+    ASSERT_TRUE(assets.ready());
 
-    struct Targets {
-        std::unique_ptr<RenderTarget> frame, glow;
-    };
-    const auto makeTargets = [&] {
-        Targets t{std::make_unique<RenderTarget>(c.width, c.height, c.width, c.height),
-                  std::make_unique<RenderTarget>(128, 128, c.width, c.height)};
-        if (c.frameSideLimit > 0)
-            t.frame->create(c.width, c.height, c.frameSideLimit);
-        return t;
-    };
-    Targets fast = makeTargets();
-    Targets plain = makeTargets();
+    GlowTargets fast(c.width, c.height, c.frameSideLimit);
+    GlowTargets plain(c.width, c.height, c.frameSideLimit);
     if (c.frameSideLimit > 0) {
-        ASSERT_LT(fast.frame->width, c.width); // the stretched path is the one under test
+        ASSERT_LT(fast.frame.width, c.width); // the stretched path is the one under test
     }
 
     const auto startFrame = [&] {
-        glViewport(0, 0, c.width, c.height);
         // Not black, so that the blur and the glow carry the background too.
-        glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glColor4f(1, 1, 1, 1);
+        startGlowFrame(c.width, c.height, 0.1f, 0.2f, 0.3f, 1.0f);
         glEnable(GL_BLEND); // as the loading screen leaves it
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     };
@@ -127,11 +99,11 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
     glGetIntegerv(GL_SCISSOR_BOX, scissorBefore);
     for (const int32_t showTime : {81234, 81251}) {
         startFrame();
-        plainGlowModel(showTime, &model, &door, plain.frame.get(), plain.glow.get(), c.strength);
+        plainGlowModel(showTime, &assets.model, &assets.door, &plain.frame, &plain.glow, c.strength);
         const std::vector<uint8_t> expected = readPixels(c.width, c.height);
 
         startFrame();
-        sceneGlowModel(showTime, &model, &door, fast.frame.get(), fast.glow.get(), c.strength);
+        sceneGlowModel(showTime, &assets.model, &assets.door, &fast.frame, &fast.glow, c.strength);
         const std::vector<uint8_t> got = readPixels(c.width, c.height);
         EXPECT_EQ(differingBytes(got, expected), 0u) << "at " << showTime << " ms";
 
@@ -141,7 +113,7 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
         EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, c.width, c.height}));
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(static_cast<GLuint>(bound), fast.frame->texture);
+        EXPECT_EQ(static_cast<GLuint>(bound), fast.frame.texture);
         EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
         std::array<GLint, 4> scissor{};
         glGetIntegerv(GL_SCISSOR_BOX, scissor.data());

@@ -8,6 +8,8 @@
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
 #include "gl_test_support.h"
+#include "glow_fixture.h"
+#include "pixel_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +17,26 @@
 #include <array>
 #include <cstdlib>
 #include <cmath>
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 namespace {
 
-// The show's assets for this scene, generated into the run folder.
+// The scene in a window of its own: assets and targets once the window has
+// a context.
 struct GlowScene {
     GlowScene(int w, int h)
         : window(w, h), width(w), height(h)
     {
         if (!window.isReady())
             return;
-        model = std::make_unique<Model>("data/rarkube.ebr");
-        door = std::make_unique<GLWrapper::Texture>("data/door.jpg");
-        frame = std::make_unique<RenderTarget>(w, h, w, h);
-        glow = std::make_unique<RenderTarget>(128, 128, w, h);
+        assets.emplace();
+        targets.emplace(w, h);
     }
-    bool ready() const { return window.isReady() && model->meshCount > 0 && door->loaded; }
+    bool ready() const { return window.isReady() && assets->ready(); }
 
-    void clearFrame()
-    {
-        glViewport(0, 0, width, height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glColor4f(1, 1, 1, 1);
-    }
+    void clearFrame() { startGlowFrame(width, height, 0, 0, 0, 0); }
 
     // The model as the scene's camera sees it, drawn straight into the
     // window with no render target involved.
@@ -58,9 +49,9 @@ struct GlowScene {
         gluLookAt(10, 10, 100, 0, 0, 0, 0, 1, 0);
         glRotatef(angleDegrees, 0, 0, 1);
         enableSphereMap();
-        door->enable();
-        model->draw();
-        door->disable();
+        assets->door.enable();
+        assets->model.draw();
+        assets->door.disable();
         disableSphereMap();
         return readPixels(width, height);
     }
@@ -68,26 +59,15 @@ struct GlowScene {
     std::vector<uint8_t> sceneFrame(int32_t showTime, float strength)
     {
         clearFrame();
-        sceneGlowModel(showTime, model.get(), door.get(), frame.get(), glow.get(), strength);
+        sceneGlowModel(showTime, &assets->model, &assets->door, &targets->frame, &targets->glow, strength);
         return readPixels(width, height);
     }
 
     GlTestWindow window;
     int width, height;
-    std::unique_ptr<Model> model;
-    std::unique_ptr<GLWrapper::Texture> door;
-    std::unique_ptr<RenderTarget> frame;
-    std::unique_ptr<RenderTarget> glow;
+    std::optional<GlowAssets> assets;
+    std::optional<GlowTargets> targets;
 };
-
-int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    int count = 0;
-    for (size_t i = 0; i + 3 < a.size(); i += 4)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
-            ++count;
-    return count;
-}
 
 int litPixels(const std::vector<uint8_t>& px)
 {
@@ -144,7 +124,7 @@ TEST(GlowModelGlow, AddsASoftHaloAsBrightAsTheFrame)
     const std::vector<uint8_t> plain = s.plainFrame(200.0f);
     const std::vector<uint8_t> composite = s.sceneFrame(80000, 1.0f);
     s.clearFrame();
-    s.glow->drawFullScreen();
+    s.targets->glow.drawFullScreen();
     const std::vector<uint8_t> glowLayer = readPixels(800, 600);
 
     double frameLight = 0, glowLight = 0;
@@ -195,7 +175,7 @@ TEST(GlowModelState, LeavesTheFiltersStateAndTheWholeWindow)
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_T), GL_FALSE);
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), s.frame->texture);
+    EXPECT_EQ(static_cast<GLuint>(bound), s.targets->frame.texture);
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     GLfloat colour[4], clear[4];

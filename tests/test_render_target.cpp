@@ -3,6 +3,7 @@
 #include "gfx/render_target.h"
 
 #include "gl_test_support.h"
+#include "pixel_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,6 @@ std::vector<uint8_t> block(const std::vector<uint8_t>& window, int windowWidth, 
         out.insert(out.end(), row, row + width * 4);
     }
     return out;
-}
-
-// Number of pixels whose colour (alpha aside) differs.
-int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    int count = 0;
-    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
-            ++count;
-    return count;
 }
 
 std::array<GLint, 4> viewport()
