@@ -46,6 +46,22 @@ struct Boxes {
     std::vector<std::string> seen;
 };
 
+// Plays `path` on SDL's dummy output and waits until the device has pulled
+// enough to analyse, without a box.
+void playLiveOnTheDummyDevice(const std::string& path)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Boxes boxes;
+    setMusicOffline(nullptr);
+    initMusic(nullptr);
+    loadMusic(path.c_str());
+    playMusic(0.0);
+    ASSERT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+    for (int i = 0; i < 200 && musicHeardFrame() < 4096; ++i)
+        SDL_Delay(10);
+    ASSERT_GE(musicHeardFrame(), 4096);
+}
+
 TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
 {
     const std::string path = writeSineThenSilence(20, 0.9f);
@@ -138,17 +154,7 @@ TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
 TEST(MusicLive, DummyDevicePlaysAndAnalysesWhatIsHeard)
 {
     const std::string path = writeSineThenSilence(30, 0.7f);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Boxes boxes;
-    setMusicOffline(nullptr);
-    initMusic(nullptr);
-    loadMusic(path.c_str());
-    playMusic(0.0);
-    ASSERT_TRUE(boxes.seen.empty()) << boxes.seen.front();
-    // Wait until the device has pulled enough to analyse.
-    for (int i = 0; i < 200 && musicHeardFrame() < 4096; ++i)
-        SDL_Delay(10);
-    ASSERT_GE(musicHeardFrame(), 4096);
+    ASSERT_NO_FATAL_FAILURE(playLiveOnTheDummyDevice(path));
     float spectrum[musicSpectrumSize] = {};
     ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     EXPECT_NEAR(spectrum[30], 0.7f, 0.07f);
@@ -199,15 +205,7 @@ TEST_P(MusicAtOtherRates, ToneKeepsItsPitchAndLength)
     setMusicOffline(nullptr);
 
     // Live on the dummy device: the same tone in the same bin.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Boxes boxes;
-    initMusic(nullptr);
-    loadMusic(path.c_str());
-    playMusic(0.0);
-    ASSERT_TRUE(boxes.seen.empty()) << boxes.seen.front();
-    for (int i = 0; i < 200 && musicHeardFrame() < 4096; ++i)
-        SDL_Delay(10);
-    ASSERT_GE(musicHeardFrame(), 4096);
+    ASSERT_NO_FATAL_FAILURE(playLiveOnTheDummyDevice(path));
     ASSERT_LT(musicHeardFrame(), streamRate) << "the test needs the tone still playing";
     getMusicSpectrum(spectrum);
     EXPECT_EQ(peakBin(spectrum), toneBin);
