@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -179,6 +185,58 @@ TEST(Recording, LowerQualityMakesSmallerFilesAndHigherLarger)
     }
     EXPECT_LT(size[0], size[1]);
     EXPECT_GT(size[2], size[1]);
+}
+
+// A recording stopped from outside (SIGTERM, which SDL turns into a quit
+// request, as it does Ctrl-C) ends the show, says so and leaves no file.
+TEST(Recording, InterruptedRecordingLeavesNoFile)
+{
+    if (!platform::programOnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const fs::path file = fs::temp_directory_path() / ("q9_interrupted_" + std::to_string(::getpid()) + ".mkv");
+    const fs::path partial = file.parent_path() / ("." + file.filename().string() + ".partial");
+    const fs::path errFile = file.string() + ".err";
+    fs::remove(file);
+    const pid_t pid = ::fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::chdir(Q9_RUN_DIR) != 0)
+            ::_exit(126);
+        ::dup2(err, 2);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string exe = std::string(Q9_RUN_DIR) + "/quorblestration9";
+        const std::string record = "--record=" + file.string();
+        ::execl(exe.c_str(), exe.c_str(), "--window", "--width=64", "--height=36", "--fps=30", record.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool signalled = false, exited = false;
+    int raw = 0;
+    for (int i = 0; i < 60000 && !exited; ++i) {
+        std::error_code ec;
+        if (!signalled && fs::exists(partial, ec) && fs::file_size(partial, ec) > 0) {
+            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+            signalled = true;
+        }
+        exited = ::waitpid(pid, &raw, WNOHANG) == pid;
+        ::usleep(1000);
+    }
+    if (!exited) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+    }
+    std::ifstream errIn(errFile);
+    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+    fs::remove(errFile);
+    ASSERT_TRUE(exited) << "the recording did not end within a minute\n" << err;
+    ASSERT_TRUE(signalled) << "no partial video appeared\n" << err;
+    ASSERT_TRUE(WIFEXITED(raw)) << err;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << err;
+    EXPECT_NE(err.find("stopped before its end; no video was written"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(partial));
 }
 
 } // namespace
