@@ -33,7 +33,8 @@ Failure failureFor(platform::VideoStep step)
 }
 } // namespace
 
-GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden)
+GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden, bool fitDesktop)
+    : clientWidth(width), clientHeight(height)
 {
     if (width <= 0 || height <= 0) {
         // Refused before any window exists: an empty window cannot show a frame.
@@ -48,6 +49,7 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     request.bits = bits;
     request.fullscreen = fullscreen;
     request.hidden = hidden;
+    request.fitDesktop = fitDesktop;
     request.title = title;
     platform::VideoStep failed = platform::VideoStep::ok;
     window = platform::createVideoWindow(request, failed);
@@ -60,7 +62,16 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
             std::fprintf(stderr, "quorblestration9: %s\n", why.c_str());
         return;
     }
-    glViewport(0, 0, width, height);
+    const platform::VideoObtained obtained = platform::videoWindowObtained(window);
+    clientWidth = obtained.width;
+    clientHeight = obtained.height;
+    if (obtained.fullscreen != platform::FullscreenOutcome::asRequested)
+        std::fprintf(stderr, "quorblestration9: %s %d \u00d7 %d%s; playing full screen at %d \u00d7 %d\n",
+                     obtained.fullscreen == platform::FullscreenOutcome::noSuchMode ? "the display has no"
+                                                                                    : "the display refused",
+                     width, height, obtained.fullscreen == platform::FullscreenOutcome::noSuchMode ? " mode" : "",
+                     clientWidth, clientHeight);
+    glViewport(0, 0, clientWidth, clientHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glEnable(GL_CULL_FACE);
