@@ -55,7 +55,10 @@ long long parseCount(const std::string& text)
 ShowOptions scanArguments(const std::vector<std::string>& args)
 {
     ShowOptions o;
+    bool commandName = true;
     for (const std::string& full : args) {
+        const bool first = commandName;
+        commandName = false;
         // Longer arguments are cut, as the fixed conversion buffer would.
         const std::string arg = full.substr(0, conversionBuffer - 1);
         if (arg == "--fullscreen") {
@@ -63,11 +66,15 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
         } else if (arg == "--window") {
             o.fullscreen = false;
         } else if (startsWith(arg, "--width=")) {
-            if (arg.size() > 8)
+            if (arg.size() > 8) {
                 o.width = parseIntLikeAtoi(arg.c_str() + 8);
+                o.sizeGiven = true;
+            }
         } else if (startsWith(arg, "--height=")) {
-            if (arg.size() > 9)
+            if (arg.size() > 9) {
                 o.height = parseIntLikeAtoi(arg.c_str() + 9);
+                o.sizeGiven = true;
+            }
         } else if (startsWith(full, "--frames=")) {
             o.framesDir = full.substr(9);
             if (o.framesDir.empty())
@@ -94,8 +101,9 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
             o.help = true;
         } else if (full == "--version") {
             o.version = true;
+        } else if (!first) {
+            o.unknown.push_back(full); // ignored, but the user hears of it
         }
-        // Anything else, the command name included, is ignored.
     }
     return o;
 }
@@ -106,10 +114,11 @@ std::string usageText(const std::string& commandName)
            "Plays the 86-second show \"Quorblestration 9\" with its music.\n"
            "\n"
            "Window:\n"
-           "  --fullscreen      switch the display to the requested size (default)\n"
+           "  --fullscreen      play full screen (default): the display switches to the\n"
+           "                    requested size, or the show fills the desktop as it is\n"
            "  --window          play in a framed window instead\n"
-           "  --width=N         width in pixels (default 1920)\n"
-           "  --height=N        height in pixels (default 1080)\n"
+           "  --width=N         width in pixels (default 1920, or what fits the desktop)\n"
+           "  --height=N        height in pixels (default 1080, or what fits the desktop)\n"
            "\n"
            "Viewing and sharing:\n"
            "  --start=MS        begin at show time MS (0 to 86000)\n"
@@ -123,6 +132,9 @@ std::string usageText(const std::string& commandName)
            "\n"
            "Keys: Escape ends the show.\n"
            "Exit status: 0 when the show ends, after Escape or a closed window;\n"
-           "             1 when the window or GL context cannot be made, a shader fails,\n"
-           "               the options are unusable, or a recording fails.\n";
+           "             1 when the show's files are not found, the window or GL context\n"
+           "               cannot be made, a shader fails, the options are unusable, or a\n"
+           "               recording fails.\n"
+           "The show's files are looked for in the current folder, the program's folder,\n"
+           "../share/quorblestration9 beside it, and the folder it was installed to.\n";
 }

@@ -1,5 +1,6 @@
 #include "app/show.h"
 
+#include "app/data_folder.h"
 #include "app/frame_timer.h"
 #include "app/loading_sequence.h"
 #include "app/loading_timeline.h"
@@ -103,8 +104,10 @@ int runShow(const std::vector<std::string>& args)
     char title[128] = "Quorblestration 9";
     char loadingCaption[128] = "Loading Quorblestration 9";
 
-    const ShowOptions options = scanArguments(args);
+    ShowOptions options = scanArguments(args);
     const std::string command = args.empty() ? "quorblestration9" : args.front();
+    for (const std::string& arg : options.unknown)
+        std::fprintf(stderr, "quorblestration9: unknown option '%s' ignored (see --help)\n", arg.c_str());
     if (options.help) {
         std::fputs(usageText(command).c_str(), stdout);
         return 0;
@@ -114,7 +117,11 @@ int runShow(const std::vector<std::string>& args)
         return 0;
     }
     if (!options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), options.error.c_str());
+        std::fprintf(stderr, "%s: %s\nTry 'quorblestration9 --help'.\n", command.c_str(), options.error.c_str());
+        return 1;
+    }
+    if (std::string error; !enterDataRoot(options, error)) {
+        std::fprintf(stderr, "quorblestration9: %s\n", error.c_str());
         return 1;
     }
     if (!options.framesDir.empty() && !makeFolder(options.framesDir)) {
@@ -130,7 +137,8 @@ int runShow(const std::vector<std::string>& args)
         setMusicOffline(true);
     }
 
-    GLWindow window(options.width, options.height, 32, offline ? false : options.fullscreen, title, offline);
+    GLWindow window(options.width, options.height, 32, offline ? false : options.fullscreen, title, offline,
+                    !offline && !options.sizeGiven);
     if (!window.isReady())
         return 1; // the box has said why; an invisible show helps nobody
     startLoadingTimeline(); // loading is timed from the window to the music
@@ -171,7 +179,7 @@ int runShow(const std::vector<std::string>& args)
     int status = 0;
     {
         ShowAssets assets;
-        loadShowAssets(window, assets, loadingCaption, options.width, options.height);
+        loadShowAssets(window, assets, loadingCaption, window.width(), window.height()); // the size obtained
         phase(OfflinePresenter::Phase::between);
         window.presentAndPump();
         window.startMusic("vemo.ogg", static_cast<float>(options.startMs / 1000.0));
