@@ -54,8 +54,11 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 case "$mode" in
   play)
-    # A build folder of its own: the show and its assets, nothing else.
-    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_TESTS=OFF -DQ9_BENCH=OFF >/dev/null
+    # A build folder of its own: the show and its assets, nothing else, and
+    # no debug information (a viewer has no use for it; it costs a seventh
+    # of the build).
+    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DQ9_TESTS=OFF -DQ9_BENCH=OFF >/dev/null
     cmake --build build-play -j"$jobs" --target quorblestration9
     # Paths in the options stay relative to where this script was started.
     cd "$start" && exec "$repo/build-play/quorblestration9" "$@"

@@ -1,7 +1,6 @@
 // q9_gen_cards <run folder> [file]: paints the show's title cards, frame bar
 // and VU strip into <run folder>/data/. With a file name, only that one is
 // made (handy while tuning a single picture).
-// q9_gen_cards --icon <file.png>: paints the application icon.
 #include "cards.hpp"
 
 #include <SDL.h>
@@ -18,18 +17,9 @@
 
 int main(int argc, char** argv) {
     using namespace cards;
-    if (argc < 2 || (std::strcmp(argv[1], "--icon") == 0 && argc != 3)) {
-        std::fprintf(stderr, "usage: %s <run folder> [file]\n       %s --icon <file.png>\n", argv[0], argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <run folder> [file]\n", argv[0]);
         return 2;
-    }
-    if (std::strcmp(argv[1], "--icon") == 0) {
-        Fonts fonts(Q9_DEJAVU_DIR);
-        if (!fonts.ok()) return 1;
-        if (!savePng(appIcon(fonts), argv[2], true)) {
-            std::fprintf(stderr, "q9_gen_cards: cannot write %s: %s\n", argv[2], SDL_GetError());
-            return 1;
-        }
-        return 0;
     }
     const auto start = std::chrono::steady_clock::now();
     std::filesystem::path data = std::filesystem::path(argv[1]) / "data";
