@@ -1,6 +1,6 @@
 // The show on a real X server (Xvfb) of a laptop's and of a full HD size,
-// started plainly as a viewer would: it must fill the screen, show no box,
-// and end with status 0 when Escape is pressed. The show starts at 2000 ms,
+// started as a viewer would: it must fill the screen, show no box, and end
+// with status 0 when Escape is pressed. The show starts at 2000 ms,
 // where the first retro picture fills the screen for nine seconds.
 #include "show_boxes.h"
 #include "xvfb_server.h"
@@ -146,7 +146,8 @@ std::vector<Placed> showWindows(Display* dpy)
 
 struct DisplayCase {
     const char* name;
-    int width, height;
+    int width, height;  // the X server's screen
+    const char* window; // "" for a plain run, or "--window"
     const char* notice; // the line on stderr, or "" when the mode asked for was had
 };
 
@@ -180,7 +181,10 @@ TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::unsetenv("WAYLAND_DISPLAY");
         const std::string exe = std::string(Q9_RUN_DIR) + "/quorblestration9";
-        ::execl(exe.c_str(), exe.c_str(), "--start=2000", static_cast<char*>(nullptr));
+        if (*c.window)
+            ::execl(exe.c_str(), exe.c_str(), c.window, "--start=2000", static_cast<char*>(nullptr));
+        else
+            ::execl(exe.c_str(), exe.c_str(), "--start=2000", static_cast<char*>(nullptr));
         ::_exit(127);
     }
 
@@ -246,9 +250,12 @@ TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
 INSTANTIATE_TEST_SUITE_P(
     Screens, RealDisplay,
     ::testing::Values(
-        DisplayCase{"laptop1366x768", 1366, 768,
+        DisplayCase{"laptop1366x768", 1366, 768, "",
                     "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1366 \u00d7 768"},
-        DisplayCase{"fullHd1920x1080", 1920, 1080, ""}),
+        DisplayCase{"fullHd1920x1080", 1920, 1080, "", ""},
+        // No window manager draws a frame here: the largest 16:9 client area
+        // that fits is the whole screen.
+        DisplayCase{"laptopWindowFits", 1366, 768, "--window", ""}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 } // namespace

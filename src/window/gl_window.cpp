@@ -65,12 +65,13 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     const platform::VideoObtained obtained = platform::videoWindowObtained(window);
     clientWidth = obtained.width;
     clientHeight = obtained.height;
-    if (obtained.fullscreen != platform::FullscreenOutcome::asRequested)
-        std::fprintf(stderr, "quorblestration9: %s %d \u00d7 %d%s; playing full screen at %d \u00d7 %d\n",
-                     obtained.fullscreen == platform::FullscreenOutcome::noSuchMode ? "the display has no"
-                                                                                    : "the display refused",
-                     width, height, obtained.fullscreen == platform::FullscreenOutcome::noSuchMode ? " mode" : "",
-                     clientWidth, clientHeight);
+    // Not an error any more: one line says what the viewer gets instead.
+    if (obtained.fullscreen == platform::FullscreenOutcome::noSuchMode)
+        std::fprintf(stderr, "quorblestration9: the display has no %d \u00d7 %d mode; playing full screen at %d \u00d7 %d\n",
+                     width, height, clientWidth, clientHeight);
+    else if (obtained.fullscreen == platform::FullscreenOutcome::refused)
+        std::fprintf(stderr, "quorblestration9: the display refused %d \u00d7 %d; playing full screen at %d \u00d7 %d\n",
+                     width, height, clientWidth, clientHeight);
     glViewport(0, 0, clientWidth, clientHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
