@@ -3,6 +3,8 @@
 #include "show_boxes.h"
 #include "show_process.h"
 
+#include "app/data_folder.h"
+#include "app/options.h"
 #include "platform/data_root.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,27 @@ TEST(DataRootSearch, CandidatesAreNormalisedAndNotRepeated)
 {
     const std::vector<std::string> c = platform::dataRootCandidates("/opt/q9/bin/", "/opt/q9/bin", "/opt/q9/share/quorblestration9");
     EXPECT_EQ(c, (std::vector<std::string>{"/opt/q9/bin", "/opt/q9/share/quorblestration9"}));
+}
+
+TEST(DataRootEnter, PathsTheUserGaveStayRelativeToTheStartFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(Q9_RUN_DIR); // a data root: nothing moves
+    ShowOptions o = scanArguments({"q9", "--frames=shots/../frames", "--record=clip.mp4"});
+    std::string error;
+    const bool entered = enterDataRoot(o, error);
+    const fs::path after = fs::current_path();
+    fs::current_path(before);
+    ASSERT_TRUE(entered) << error;
+    EXPECT_EQ(after, fs::path(Q9_RUN_DIR));
+    EXPECT_EQ(o.framesDir, (fs::path(Q9_RUN_DIR) / "frames").string());
+    EXPECT_EQ(o.recordFile, (fs::path(Q9_RUN_DIR) / "clip.mp4").string());
+
+    ShowOptions absolute = scanArguments({"q9", "--record=/tmp/q9/clip.mp4"});
+    fs::current_path(Q9_RUN_DIR);
+    enterDataRoot(absolute, error);
+    fs::current_path(before);
+    EXPECT_EQ(absolute.recordFile, "/tmp/q9/clip.mp4");
 }
 
 std::vector<char> bytesOf(const fs::path& p)
