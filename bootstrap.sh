@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 or Ubuntu machine, builds the show with its
-# generated assets, then plays it (`play`) or runs every test (`test`).
-#   ./bootstrap.sh play [show options]
-#   ./bootstrap.sh test
+# Sets up a fresh Debian 12 or Ubuntu machine and then plays the show
+# (`play`) or builds everything and runs every check (`test`).
+#   ./bootstrap.sh play [show options]   only what building and playing need
+#   ./bootstrap.sh test                  the whole suite, packaging included
 set -euo pipefail
+start=$PWD
 cd "$(dirname "$0")"
+repo=$PWD
 
 mode=${1:-play}
 [ $# -gt 0 ] && shift
 
-packages=(build-essential cmake pkg-config clang libclang-rt-dev
+# Building the show and generating its assets.
+packages=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libepoxy-dev libgl-dev libglu1-mesa-dev libegl-dev
-  libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core
-  libgtest-dev libbenchmark-dev ffmpeg)
+  libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core)
+case "$mode" in
+  play)
+    # Only a recording needs ffmpeg.
+    for arg in "$@"; do
+      case "$arg" in --record=*) packages+=(ffmpeg) ;; esac
+    done
+    ;;
+  test)
+    # Tests, benchmarks and fuzzers; a real X server for the display tests;
+    # the tools the packaging test checks with; ffmpeg for recording tests.
+    packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
+      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev)
+    ;;
+  *)
+    echo "usage: $0 play [show options] | test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,20 +52,22 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-
 case "$mode" in
   play)
-    cd build && exec ./quorblestration9 "$@"
+    # A build folder of its own: the show and its assets, nothing else, and
+    # no debug information (a viewer has no use for it; it costs a seventh
+    # of the build).
+    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DQ9_TESTS=OFF -DQ9_BENCH=OFF >/dev/null
+    cmake --build build-play -j"$jobs" --target quorblestration9
+    # Paths in the options stay relative to where this script was started.
+    cd "$start" && exec "$repo/build-play/quorblestration9" "$@"
     ;;
   test)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs"
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
     (cd build && ctest --output-on-failure -j"$jobs")
     if [ -x tests/extra-checks.sh ]; then tests/extra-checks.sh; fi
-    ;;
-  *)
-    echo "usage: $0 play [show options] | test" >&2
-    exit 2
     ;;
 esac

@@ -43,7 +43,7 @@ display=":$((200 + $$ % 300))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 (cd build-tsan && exec env "${tsan_env[@]}" DISPLAY="$display" SDL_VIDEODRIVER=x11 \
    ./quorblestration9 --window --width=320 --height=180 --start=30000) &
 show=$!

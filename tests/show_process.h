@@ -16,15 +16,16 @@ struct ShowRun {
 };
 
 // `args` is appended to the command line as written (shell words). The
-// child runs in `workDir` (default: the run folder with the assets).
+// child runs in `workDir` (default: the run folder with the assets);
+// `executable` is the build tree's show unless another copy is named.
 inline ShowRun runShowProcess(const std::string& args, const std::string& env = "",
-                              const std::string& workDir = Q9_RUN_DIR)
+                              const std::string& workDir = Q9_RUN_DIR,
+                              const std::string& executable = std::string(Q9_RUN_DIR) + "/quorblestration9")
 {
     namespace fs = std::filesystem;
     static int counter = 0;
     const fs::path tmp = fs::temp_directory_path() / ("q9run_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    const std::string cmd = "cd '" + workDir + "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " '" +
-                            std::string(Q9_RUN_DIR) + "/quorblestration9' " + args + " >'" + tmp.string() +
+    const std::string cmd = "cd '" + workDir + "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " '" + executable + "' " + args + " >'" + tmp.string() +
                             ".out' 2>'" + tmp.string() + ".err' </dev/null";
     const int raw = std::system(cmd.c_str());
     ShowRun r;

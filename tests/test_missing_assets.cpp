@@ -5,6 +5,8 @@
 #include "show_boxes.h"
 #include "show_process.h"
 
+#include "platform/data_root.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -136,6 +138,14 @@ std::vector<ShownBox> expectedBoxes(const Variant& v)
     return boxes;
 }
 
+bool marksTheDataRoot(const Asset& a)
+{
+    for (const char* marker : platform::dataRootMarkers)
+        if (std::string(marker) == a.path)
+            return true;
+    return false;
+}
+
 class MissingAssets : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(MissingAssets, ShowsItsBoxesAndEndsWithTheirStatus)
@@ -155,6 +165,15 @@ TEST_P(MissingAssets, ShowsItsBoxesAndEndsWithTheirStatus)
     ASSERT_NE(r.status, -1) << "the show crashed\n" << r.err;
 
     std::vector<ShownBox> boxes = boxesIn(r.err);
+    if (v.damage == Damage::missing && marksTheDataRoot(v.asset)) {
+        // Without it the folder is not the show's: the files come from the
+        // executable's folder, complete, and the show plays untouched.
+        EXPECT_TRUE(boxes.empty()) << r.err;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("not loaded"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("Quorblestration 9 benchmark"), std::string::npos) << r.out << r.err;
+        return;
+    }
     const std::vector<ShownBox> expected = expectedBoxes(v);
     if (v.asset.kind == Kind::shader) {
         ASSERT_EQ(boxes.size(), 1u) << r.err;

@@ -99,6 +99,25 @@ TEST(OptionsViewer, RefusesUnusableValues)
         EXPECT_FALSE(scanArguments({"q9", bad}).error.empty()) << bad;
 }
 
+TEST(OptionsScan, NamesWhatItDoesNotKnowButNeverTheCommandName)
+{
+    const ShowOptions o = scanArguments({"--bogus-command", "--bogus", "--Window", "--widht=1280", "-window", "--window",
+                                         "--width=", "--heightX720", "-h", "--benchmark", "--benchmarks"});
+    EXPECT_EQ(o.unknown,
+              (std::vector<std::string>{"--bogus", "--Window", "--widht=1280", "-window", "--heightX720", "--benchmarks"}));
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_EQ(o.width, 1920) << "an unknown option changes nothing";
+    EXPECT_TRUE(o.error.empty());
+}
+
+TEST(OptionsScan, KnowsWhenTheSizeWasGiven)
+{
+    EXPECT_FALSE(scanArguments({"q9", "--window"}).sizeGiven);
+    EXPECT_FALSE(scanArguments({"q9", "--window", "--width=", "--height="}).sizeGiven) << "an empty value sets nothing";
+    EXPECT_TRUE(scanArguments({"q9", "--height=720"}).sizeGiven);
+    EXPECT_TRUE(scanArguments({"q9", "--width=1920"}).sizeGiven) << "the default size, asked for, is taken as given";
+}
+
 TEST(OptionsAtoi, MatchesTheCLibraryWithinRange)
 {
     for (const char* s : {"0", "42", "-17", "  12x", "\t+9", "", "x1", "2147483647", "-2147483648"})

@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"negativeHeight", "--window --width=640 --height=-5", "", 1, "GLWindow::GLWindow: Invalid window size 640 x -5"},
         StatusCase{"help", "--help", "", 0, "Escape ends the show"},
         StatusCase{"version", "--version", "", 0, "Quorblestration 9 "},
-        StatusCase{"badFps", "--frames=/tmp/x --fps=0", "", 1, "--fps takes"},
+        StatusCase{"badFps", "--frames=/tmp/x --fps=0", "", 1, "not '0'\nTry 'quorblestration9 --help'.\n"},
+        StatusCase{"unknownOptionPlaysOn", "--bogus --window --width=32 --height=18 --fps=1 --start=86000 --benchmark", "",
+                   0, "quorblestration9: unknown option '--bogus' ignored (see --help)\n"},
         StatusCase{"noDisplay", "--window --width=64 --height=36", "SDL_VIDEODRIVER=x11 DISPLAY=:97", 1, "GLWindow::GLWindow: Unable to register window class"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 

@@ -51,12 +51,28 @@ long long parseCount(const std::string& text)
     }
     return v;
 }
+// Reads the whole number after the option's `prefixLength` characters into
+// `out` when it lies in [low, high]; otherwise says what the option takes.
+template <class T>
+void readCount(const std::string& full, size_t prefixLength, long long low, long long high, const char* takes, T& out,
+               std::string& error)
+{
+    const std::string text = full.substr(prefixLength);
+    const long long v = parseCount(text);
+    if (v < low || v > high)
+        error = full.substr(0, prefixLength - 1) + " takes " + takes + ", not '" + text + "'";
+    else
+        out = static_cast<T>(v);
+}
 } // namespace
 
 ShowOptions scanArguments(const std::vector<std::string>& args)
 {
     ShowOptions o;
+    bool commandName = true;
     for (const std::string& full : args) {
+        const bool first = commandName;
+        commandName = false;
         // Longer arguments are cut, as the fixed conversion buffer would.
         const std::string arg = full.substr(0, conversionBuffer - 1);
         if (arg == "--fullscreen") {
@@ -64,11 +80,15 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
         } else if (arg == "--window") {
             o.fullscreen = false;
         } else if (startsWith(arg, "--width=")) {
-            if (arg.size() > 8)
+            if (arg.size() > 8) {
                 o.width = parseIntLikeAtoi(arg.c_str() + 8);
+                o.sizeGiven = true;
+            }
         } else if (startsWith(arg, "--height=")) {
-            if (arg.size() > 9)
+            if (arg.size() > 9) {
                 o.height = parseIntLikeAtoi(arg.c_str() + 9);
+                o.sizeGiven = true;
+            }
         } else if (startsWith(full, "--frames=")) {
             o.framesDir = full.substr(9);
             if (o.framesDir.empty())
@@ -78,31 +98,14 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
             if (o.recordFile.empty())
                 o.error = "--record needs a file name, as in --record=show.mp4";
         } else if (startsWith(full, "--fps=")) {
-            const long long v = parseCount(full.substr(6));
-            if (v < 1 || v > 1000)
-                o.error = "--fps takes a whole number of frames per second from 1 to 1000, not '" + full.substr(6) + "'";
-            else
-                o.fps = static_cast<int>(v);
+            readCount(full, 6, 1, 1000, "a whole number of frames per second from 1 to 1000", o.fps, o.error);
         } else if (startsWith(full, "--start=")) {
-            const long long v = parseCount(full.substr(8));
-            if (v < 0 || v > 86000)
-                o.error = "--start takes a show time in milliseconds from 0 to 86000, not '" + full.substr(8) + "'";
-            else
-                o.startMs = static_cast<uint32_t>(v);
+            readCount(full, 8, 0, 86000, "a show time in milliseconds from 0 to 86000", o.startMs, o.error);
         } else if (startsWith(full, "--supersample=")) {
-            const long long v = parseCount(full.substr(14));
-            if (v < 1 || v > 4)
-                o.error = "--supersample takes a whole factor from 1 to 4, not '" + full.substr(14) + "'";
-            else
-                o.supersample = static_cast<int>(v);
+            readCount(full, 14, 1, 4, "a whole factor from 1 to 4", o.supersample, o.error);
             o.supersampleGiven = true;
         } else if (startsWith(full, "--quality=")) {
-            const long long v = parseCount(full.substr(10));
-            if (v < 0 || v > 100)
-                o.error = "--quality takes a number from 0 (smallest file) to 100 (visually lossless), not '" +
-                          full.substr(10) + "'";
-            else
-                o.quality = static_cast<int>(v);
+            readCount(full, 10, 0, 100, "a number from 0 (smallest file) to 100 (visually lossless)", o.quality, o.error);
             o.qualityGiven = true;
         } else if (full == "--benchmark") {
             o.benchmark = true;
@@ -110,8 +113,9 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
             o.help = true;
         } else if (full == "--version") {
             o.version = true;
+        } else if (!first) {
+            o.unknown.push_back(full); // ignored, but the user hears of it
         }
-        // Anything else, the command name included, is ignored.
     }
     const bool writes = !o.framesDir.empty() || !o.recordFile.empty();
     if (!o.error.empty())
@@ -133,10 +137,11 @@ std::string usageText(const std::string& commandName)
            "Plays the 86-second show \"Quorblestration 9\" with its music.\n"
            "\n"
            "Window:\n"
-           "  --fullscreen      switch the display to the requested size (default)\n"
+           "  --fullscreen      play full screen (default): the display switches to the\n"
+           "                    requested size, or the show fills the desktop as it is\n"
            "  --window          play in a framed window instead\n"
-           "  --width=N         width in pixels (default 1920)\n"
-           "  --height=N        height in pixels (default 1080)\n"
+           "  --width=N         width in pixels (default 1920, or what fits the desktop)\n"
+           "  --height=N        height in pixels (default 1080, or what fits the desktop)\n"
            "\n"
            "Viewing and sharing:\n"
            "  --start=MS        begin at show time MS (0 to 86000)\n"
@@ -154,6 +159,9 @@ std::string usageText(const std::string& commandName)
            "\n"
            "Keys: Escape ends the show.\n"
            "Exit status: 0 when the show ends, after Escape or a closed window;\n"
-           "             1 when the window or GL context cannot be made, a shader fails,\n"
-           "               the options are unusable, or a recording fails.\n";
+           "             1 when the show's files are not found, the window or GL context\n"
+           "               cannot be made, a shader fails, the options are unusable, or a\n"
+           "               recording fails.\n"
+           "The show's files are looked for in the current folder, the program's folder,\n"
+           "../share/quorblestration9 beside it, and the folder it was installed to.\n";
 }

@@ -8,6 +8,7 @@ struct ShowOptions {
     bool fullscreen = true;
     int width = 1920;
     int height = 1080;
+    bool sizeGiven = false;  // --width or --height set a value: taken as given
 
     // Viewer extras, active only when given.
     std::string framesDir;   // --frames=DIR: write every frame as PNG
@@ -22,6 +23,7 @@ struct ShowOptions {
     bool help = false;
     bool version = false;
     std::string error;       // non-empty: the options cannot be used
+    std::vector<std::string> unknown; // arguments after the command name that mean nothing here
 
     bool offline() const { return !framesDir.empty() || !recordFile.empty() || benchmark; }
 };

@@ -1,5 +1,6 @@
 #include "app/show.h"
 
+#include "app/data_folder.h"
 #include "app/loading_sequence.h"
 #include "app/main_loop.h"
 #include "app/options.h"
@@ -28,8 +29,11 @@ bool makeFolder(const std::string& dir)
 
 // Help, version and unusable options are answered without a window; the
 // status to return then, or nothing when the show is to be played.
-std::optional<int> answerWithoutShow(const ShowOptions& options, const std::string& command)
+// Also enters the data root, so that every asset keeps its relative name.
+std::optional<int> answerWithoutShow(ShowOptions& options, const std::string& command)
 {
+    for (const std::string& arg : options.unknown)
+        std::fprintf(stderr, "quorblestration9: unknown option '%s' ignored (see --help)\n", arg.c_str());
     if (options.help) {
         std::fputs(usageText(command).c_str(), stdout);
         return 0;
@@ -38,8 +42,16 @@ std::optional<int> answerWithoutShow(const ShowOptions& options, const std::stri
         std::printf("Quorblestration 9 %s\n", Q9_VERSION);
         return 0;
     }
-    std::string error = options.error;
-    if (!error.empty() || !Capture::driverCanDraw(options, error)) {
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry 'quorblestration9 --help'.\n", command.c_str(), options.error.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!enterDataRoot(options, error)) {
+        std::fprintf(stderr, "quorblestration9: %s\n", error.c_str());
+        return 1;
+    }
+    if (!Capture::driverCanDraw(options, error)) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
         return 1;
     }
@@ -56,8 +68,7 @@ bool playShow(GLWindow& window, ShowAssets& assets, platform::ShowClock& clock, 
               const ShowOptions& options)
 {
     char loadingCaption[128] = "Loading Quorblestration 9";
-    loadShowAssets(window, assets, loadingCaption, Capture::drawnSize(options.width, options),
-                   Capture::drawnSize(options.height, options), capture.loadingTimeline());
+    loadShowAssets(window, assets, loadingCaption, window.width(), window.height(), capture.loadingTimeline());
     capture.setPhase(Capture::Phase::between);
     window.presentAndPump();
     window.startMusic("vemo.ogg", static_cast<float>(options.startMs / 1000.0));
@@ -74,7 +85,7 @@ bool playShow(GLWindow& window, ShowAssets& assets, platform::ShowClock& clock, 
 int runShow(const std::vector<std::string>& args)
 {
     char title[128] = "Quorblestration 9";
-    const ShowOptions options = scanArguments(args);
+    ShowOptions options = scanArguments(args);
     const std::string command = args.empty() ? "quorblestration9" : args.front();
     if (const std::optional<int> status = answerWithoutShow(options, command))
         return *status;
@@ -83,7 +94,7 @@ int runShow(const std::vector<std::string>& args)
     platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
     setMusicOffline(offline ? &clock : nullptr);
     GLWindow window(Capture::drawnSize(options.width, options), Capture::drawnSize(options.height, options), 32,
-                    offline ? false : options.fullscreen, title, offline);
+                    offline ? false : options.fullscreen, title, offline, !offline && !options.sizeGiven);
     if (!window.isReady())
         return 1; // the box has said why; an invisible show helps nobody
 

@@ -26,13 +26,32 @@ struct VideoRequest {
     int bits = 32;
     bool fullscreen = false;
     bool hidden = false; // offline rendering: never shown on screen
+    // The size is only the default: a window shrinks to the largest 16:9
+    // client area that fits the usable desktop when it would not fit.
+    bool fitDesktop = false;
     const char* title = "";
+};
+
+// How a full-screen request was met.
+enum class FullscreenOutcome {
+    asRequested, // the display switched to the size asked for (or windowed)
+    noSuchMode,  // the display offers no such mode: the desktop's own mode
+    refused,     // the display refused the switch: the desktop's own mode
+};
+
+// The client size actually obtained and how full screen was met.
+struct VideoObtained {
+    int width = 0;
+    int height = 0;
+    FullscreenOutcome fullscreen = FullscreenOutcome::asRequested;
 };
 
 // Builds as much as it can, in order; `failedStep` says where it stopped.
 // The returned object is never null and is released by destroyVideoWindow.
 VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep);
 void destroyVideoWindow(VideoWindow* window);
+
+VideoObtained videoWindowObtained(const VideoWindow* window);
 
 // Owner handle for message boxes (null when no window exists).
 void* videoWindowHandle(VideoWindow* window);

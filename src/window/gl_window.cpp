@@ -34,7 +34,8 @@ Failure failureFor(platform::VideoStep step)
 }
 } // namespace
 
-GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden)
+GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden, bool fitDesktop)
+    : clientWidth(width), clientHeight(height)
 {
     if (width <= 0 || height <= 0) {
         // Refused before any window exists: an empty window cannot show a frame.
@@ -49,6 +50,7 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     request.bits = bits;
     request.fullscreen = fullscreen;
     request.hidden = hidden;
+    request.fitDesktop = fitDesktop;
     request.title = title;
     platform::VideoStep failed = platform::VideoStep::ok;
     window = platform::createVideoWindow(request, failed);
@@ -61,7 +63,17 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
             std::fprintf(stderr, "quorblestration9: %s\n", why.c_str());
         return;
     }
-    glViewport(0, 0, width, height);
+    const platform::VideoObtained obtained = platform::videoWindowObtained(window);
+    clientWidth = obtained.width;
+    clientHeight = obtained.height;
+    // Not an error any more: one line says what the viewer gets instead.
+    if (obtained.fullscreen == platform::FullscreenOutcome::noSuchMode)
+        std::fprintf(stderr, "quorblestration9: the display has no %d \u00d7 %d mode; playing full screen at %d \u00d7 %d\n",
+                     width, height, clientWidth, clientHeight);
+    else if (obtained.fullscreen == platform::FullscreenOutcome::refused)
+        std::fprintf(stderr, "quorblestration9: the display refused %d \u00d7 %d; playing full screen at %d \u00d7 %d\n",
+                     width, height, clientWidth, clientHeight);
+    glViewport(0, 0, clientWidth, clientHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glEnable(GL_CULL_FACE);

@@ -12,9 +12,13 @@ class GLWindow {
 public:
     // width and height are the client size in pixels (and the display mode in
     // full screen); bits is the colour depth; title must outlive the window.
+    // A display without that mode plays full screen on its desktop mode
+    // instead, and says so on stderr; with fitDesktop a window too large for
+    // the desktop shrinks to fit. width() and height() give the size obtained.
     // On return the GL context is current, unless a step failed: then a
     // message box has been shown and isReady() is false.
-    GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden = false);
+    GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden = false,
+             bool fitDesktop = false);
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;
@@ -28,6 +32,8 @@ public:
     uint32_t getSpectrum(float* buffer);
 
     bool isReady() const { return ready; }
+    int width() const { return clientWidth; }
+    int height() const { return clientHeight; }
     bool quitRequested() const { return quitSeen; }
     void* nativeHandle() const;
 
@@ -37,6 +43,8 @@ public:
 private:
     platform::VideoWindow* window = nullptr;
     bool ready = false;
+    int clientWidth = 0;
+    int clientHeight = 0;
     bool quitSeen = false;
     FrameSink* frameSink = nullptr;
 };

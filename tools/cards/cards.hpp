@@ -13,6 +13,7 @@ Image historyCard(const Fonts& f);
 Image rushedCard(const Fonts& f);
 Image bottomBar();
 Image vuBar();
+Image appIcon(const Fonts& f);  // 256 x 256 with alpha
 
 // Pieces the text cards share.
 void cardBackdrop(Image& img, uint32_t seed, Col nebulaA, Col nebulaB);
