@@ -75,11 +75,77 @@ bool switchedTo(SDL_Window* window, const SDL_DisplayMode& mode)
 }
 } // namespace
 
-VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
+namespace {
+// The display mode a full-screen request switches to. A size the display
+// does not offer is not a failure: `desktop` is set and the window will
+// fill the desktop at its own mode instead.
+VideoStep chooseFullscreenMode(const VideoRequest& request, VideoWindow& w, SDL_DisplayMode& mode, bool& desktop)
 {
-    auto* result = new VideoWindow;
-    failedStep = VideoStep::ok;
+    SDL_DisplayMode current{};
+    if (SDL_GetDesktopDisplayMode(0, &current) != 0)
+        return VideoStep::desktopMode;
+    SDL_DisplayMode want = current;
+    want.w = request.width;
+    want.h = request.height;
+    want.format = request.bits >= 32 ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888) : current.format;
+    want.refresh_rate = 0; // the refresh rate is not requested
+    desktop = !SDL_GetClosestDisplayMode(0, &want, &mode) || mode.w != request.width || mode.h != request.height;
+    if (!desktop)
+        return VideoStep::ok;
+    w.obtained.fullscreen = FullscreenOutcome::noSuchMode;
+    return coverDisplay(0, w.obtained) ? VideoStep::ok : VideoStep::fullscreenMode;
+}
 
+// Switches the new window to `mode`; a refused switch falls back to the
+// desktop's own mode.
+VideoStep enterFullscreen(VideoWindow& w, const SDL_DisplayMode& mode, bool desktop)
+{
+    if (!desktop && !switchedTo(w.window, mode)) {
+        w.obtained.fullscreen = FullscreenOutcome::refused;
+        if (!coverDisplay(std::max(SDL_GetWindowDisplayIndex(w.window), 0), w.obtained) ||
+            SDL_SetWindowFullscreen(w.window, 0) != 0)
+            return VideoStep::fullscreenMode;
+        SDL_SetWindowSize(w.window, w.obtained.width, w.obtained.height);
+        if (SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return VideoStep::fullscreenMode;
+    }
+    SDL_ShowCursor(SDL_DISABLE); // never shown again, as on a demo party screen
+    return VideoStep::ok;
+}
+
+// Puts the frame, not the client area, at the origin of the screen (or of
+// its usable part, for a window sized to fit it, which shrinks once more
+// when its frame would not fit).
+void placeWindow(VideoWindow& w, bool fit, const SDL_Rect& usable)
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0)
+        return;
+    if (fit && (w.obtained.width + left + right > usable.w || w.obtained.height + top + bottom > usable.h)) {
+        fitInside(w.obtained, usable.w - left - right, usable.h - top - bottom);
+        SDL_SetWindowSize(w.window, w.obtained.width, w.obtained.height);
+    }
+    SDL_SetWindowPosition(w.window, usable.x + left, usable.y + top);
+}
+
+VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk)
+{
+    if (!attributesOk)
+        return VideoStep::choosePixelFormat;
+    if (!profileOk)
+        return VideoStep::setPixelFormat;
+    w.context = SDL_GL_CreateContext(w.window);
+    if (!w.context)
+        return VideoStep::createContext;
+    if (SDL_GL_MakeCurrent(w.window, w.context) != 0)
+        return VideoStep::makeCurrent;
+    // No swap interval: frames go out as fast as the driver presents them.
+    SDL_GL_SetSwapInterval(0);
+    return VideoStep::ok;
+}
+
+VideoStep initVideo(const VideoRequest& request, VideoWindow& w)
+{
     // A hidden window needs no display: use the offscreen driver when there
     // is none, instead of failing on a missing X or Wayland server.
     if (request.hidden && !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
@@ -88,106 +154,57 @@ VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedSte
     // says StartupWMClass=quorblestration9), whatever the executable is called.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "quorblestration9", 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quorblestration9", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        failedStep = VideoStep::initVideo;
-        return result;
-    }
-    result->ownsVideo = true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return VideoStep::initVideo;
+    w.ownsVideo = true;
+    return VideoStep::ok;
+}
 
-    result->obtained.width = request.width;
-    result->obtained.height = request.height;
+VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
+{
+    if (const VideoStep s = initVideo(request, w); s != VideoStep::ok)
+        return s;
+    w.obtained.width = request.width;
+    w.obtained.height = request.height;
     SDL_DisplayMode mode{};
-    bool desktopFullscreen = false;
+    bool desktop = false;
     if (request.fullscreen) {
-        SDL_DisplayMode desktop{};
-        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-            failedStep = VideoStep::desktopMode;
-            return result;
-        }
-        SDL_DisplayMode want = desktop;
-        want.w = request.width;
-        want.h = request.height;
-        want.format = request.bits >= 32 ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888) : desktop.format;
-        want.refresh_rate = 0; // the refresh rate is not requested
-        if (!SDL_GetClosestDisplayMode(0, &want, &mode) || mode.w != request.width || mode.h != request.height) {
-            // Not a failure: the show fills the desktop as it is instead.
-            result->obtained.fullscreen = FullscreenOutcome::noSuchMode;
-            if (!coverDisplay(0, result->obtained)) {
-                failedStep = VideoStep::fullscreenMode;
-                return result;
-            }
-            desktopFullscreen = true;
-        }
+        if (const VideoStep s = chooseFullscreenMode(request, w, mode, desktop); s != VideoStep::ok)
+            return s;
     }
-
     SDL_Rect usable{};
     const bool fit = request.fitDesktop && !request.fullscreen && !request.hidden &&
                      SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     if (fit)
-        fitInside(result->obtained, usable.w, usable.h);
+        fitInside(w.obtained, usable.w, usable.h);
 
     bool profileOk = true;
     const bool attributesOk = setGlAttributes(profileOk);
-
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= request.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (request.fullscreen)
-        flags |= desktopFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
-    result->window = SDL_CreateWindow(request.title, 0, 0, result->obtained.width, result->obtained.height, flags);
-    if (!result->window) {
-        failedStep = VideoStep::createWindow;
-        return result;
-    }
+        flags |= desktop ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+    w.window = SDL_CreateWindow(request.title, 0, 0, w.obtained.width, w.obtained.height, flags);
+    if (!w.window)
+        return VideoStep::createWindow;
     if (request.fullscreen) {
-        if (!desktopFullscreen && !switchedTo(result->window, mode)) {
-            result->obtained.fullscreen = FullscreenOutcome::refused;
-            if (!coverDisplay(std::max(SDL_GetWindowDisplayIndex(result->window), 0), result->obtained) ||
-                SDL_SetWindowFullscreen(result->window, 0) != 0) {
-                failedStep = VideoStep::fullscreenMode;
-                return result;
-            }
-            SDL_SetWindowSize(result->window, result->obtained.width, result->obtained.height);
-            if (SDL_SetWindowFullscreen(result->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-                failedStep = VideoStep::fullscreenMode;
-                return result;
-            }
-        }
-        SDL_ShowCursor(SDL_DISABLE); // never shown again, as on a demo party screen
+        if (const VideoStep s = enterFullscreen(w, mode, desktop); s != VideoStep::ok)
+            return s;
     } else if (!request.hidden) {
-        // Put the frame, not the client area, at the origin of the screen (or
-        // of its usable part, for a window sized to fit it).
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(result->window, &top, &left, &bottom, &right) == 0) {
-            if (fit && (result->obtained.width + left + right > usable.w ||
-                        result->obtained.height + top + bottom > usable.h)) {
-                fitInside(result->obtained, usable.w - left - right, usable.h - top - bottom);
-                SDL_SetWindowSize(result->window, result->obtained.width, result->obtained.height);
-            }
-            SDL_SetWindowPosition(result->window, usable.x + left, usable.y + top);
-        }
+        placeWindow(w, fit, usable);
     }
-    if (!attributesOk) {
-        failedStep = VideoStep::choosePixelFormat;
-        return result;
-    }
-    if (!profileOk) {
-        failedStep = VideoStep::setPixelFormat;
-        return result;
-    }
-    result->context = SDL_GL_CreateContext(result->window);
-    if (!result->context) {
-        failedStep = VideoStep::createContext;
-        return result;
-    }
-    if (SDL_GL_MakeCurrent(result->window, result->context) != 0) {
-        failedStep = VideoStep::makeCurrent;
-        return result;
-    }
-    // No swap interval: frames go out as fast as the driver presents them.
-    SDL_GL_SetSwapInterval(0);
-    if (!request.hidden) {
-        SDL_RaiseWindow(result->window);
-    }
+    if (const VideoStep s = makeContext(w, attributesOk, profileOk); s != VideoStep::ok)
+        return s;
+    if (!request.hidden)
+        SDL_RaiseWindow(w.window);
+    return VideoStep::ok;
+}
+} // namespace
+
+VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
+{
+    auto* result = new VideoWindow;
+    failedStep = buildWindow(request, *result);
     return result;
 }
 
