@@ -32,11 +32,10 @@ bool SampleHistory::copyWindow(int64_t endAt, float* out, int count) const
     for (int i = 0; i < count; ++i) {
         const int64_t frame = endAt - count + i;
         const bool held = frame >= start && frame < end && frame >= end - (capacity - 4096);
-        out[i] = held ? ring[static_cast<size_t>(frame & (capacity - 1))].load(std::memory_order_relaxed) : 0.0f;
+        // Acquire keeps the second look at the indices below after the copy.
+        out[i] = held ? ring[static_cast<size_t>(frame & (capacity - 1))].load(std::memory_order_acquire) : 0.0f;
     }
-    // The writer keeps 4096 frames of slack ahead of the oldest readable one;
-    // the fence keeps the sample loads above the second look at the indices.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // The writer keeps 4096 frames of slack ahead of the oldest readable one.
     const int64_t endAfter = endFrame.load(std::memory_order_acquire);
     const int64_t startAfter = startFrame.load(std::memory_order_acquire);
     return startAfter == start && endAfter - end < 4096;

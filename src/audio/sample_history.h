@@ -9,7 +9,7 @@ namespace audio {
 
 // One writer, one reader, no lock: the writer publishes how far it has
 // written; the reader copies a window and checks that it was not overwritten
-// meanwhile. Every sample is an atomic (relaxed), so a sample being
+// meanwhile. Every sample is an atomic, so a sample being
 // overwritten while it is read is a stale value, never a data race.
 class SampleHistory {
 public:
