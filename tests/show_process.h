@@ -1,13 +1,18 @@
 // Runs the show's executable as a child process, for end-to-end tests.
 #pragma once
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 struct ShowRun {
     int status = -1;  // exit status, or -1 when it did not exit normally
@@ -42,3 +47,92 @@ inline ShowRun runShowProcess(const std::string& args, const std::string& env = 
     fs::remove(tmp.string() + ".err");
     return r;
 }
+
+// The show's executable as a running child in the run folder, for tests
+// that act on it while it plays: stdin and stdout on /dev/null, stderr kept
+// in a file. SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy unless
+// `env` says otherwise ("NAME=value" sets, a bare "NAME" unsets). A child
+// still running at destruction is killed.
+class ShowChild {
+public:
+    explicit ShowChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+    {
+        static int counter = 0;
+        errFile = std::filesystem::temp_directory_path() /
+                  ("q9child_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".err");
+        std::vector<std::string> argv{std::string(Q9_RUN_DIR) + "/quorblestration9"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        childPid = ::fork();
+        if (childPid == 0)
+            runChild(argv, env);
+    }
+    ~ShowChild()
+    {
+        if (childPid > 0 && !done) {
+            ::kill(childPid, SIGKILL);
+            ::waitpid(childPid, &raw, 0);
+        }
+        std::filesystem::remove(errFile);
+    }
+    ShowChild(const ShowChild&) = delete;
+    ShowChild& operator=(const ShowChild&) = delete;
+
+    bool started() const { return childPid > 0; }
+    void signal(int sig) const { ::kill(childPid, sig); }
+    // True once the child has ended; never waits.
+    bool exited()
+    {
+        if (!done && childPid > 0)
+            done = ::waitpid(childPid, &raw, WNOHANG) == childPid;
+        return done;
+    }
+    // Waits up to `limit` for the child to end; false if it is still running.
+    bool waitFor(std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!exited() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return exited();
+    }
+    // The exit status, or -1 while running or after a signal.
+    int status() const { return done && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+    std::string err() const
+    {
+        std::ifstream in(errFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+private:
+    [[noreturn]] void runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) const
+    {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (err < 0 || null < 0 || ::chdir(Q9_RUN_DIR) != 0)
+            ::_exit(126);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<char*> cargs;
+        for (const std::string& a : argv)
+            cargs.push_back(const_cast<char*>(a.c_str()));
+        cargs.push_back(nullptr);
+        ::execv(cargs[0], cargs.data());
+        ::_exit(127);
+    }
+
+    std::filesystem::path errFile;
+    pid_t childPid = -1;
+    bool done = false;
+    int raw = 0;
+};

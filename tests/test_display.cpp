@@ -3,6 +3,7 @@
 // with status 0 when Escape is pressed. The show starts at 2000 ms,
 // where the first retro picture fills the screen for nine seconds.
 #include "show_boxes.h"
+#include "show_process.h"
 #include "xvfb_server.h"
 
 #include <SDL2/SDL.h>
@@ -11,8 +12,6 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -165,41 +164,18 @@ TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
     std::unique_ptr<Display, decltype(&XCloseDisplay)> dpy(XOpenDisplay(server.display().c_str()), XCloseDisplay);
     ASSERT_TRUE(dpy) << server.display();
 
-    const fs::path errFile = fs::temp_directory_path() / ("q9_display_" + std::string(c.name) + "_" + std::to_string(::getpid()));
-    const pid_t pid = ::fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = ::open("/dev/null", O_RDWR);
-        if (err < 0 || out < 0 || ::chdir(Q9_RUN_DIR) != 0)
-            ::_exit(126);
-        ::dup2(out, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::setenv("DISPLAY", server.display().c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        const std::string exe = std::string(Q9_RUN_DIR) + "/quorblestration9";
-        if (*c.window)
-            ::execl(exe.c_str(), exe.c_str(), c.window, "--start=2000", static_cast<char*>(nullptr));
-        else
-            ::execl(exe.c_str(), exe.c_str(), "--start=2000", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    std::vector<std::string> args{"--start=2000"};
+    if (*c.window)
+        args.insert(args.begin(), c.window);
+    ShowChild show(args, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(show.started());
 
     // Wait, as long as loading takes, for the picture to fill the screen.
     const Grid expected = pictureGrid(fs::path(Q9_RUN_DIR) / "data/c64_1.jpg");
     Screenshot shot;
     double difference = 1e9;
-    int raw = 0;
-    bool exited = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &raw, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
+    while (!show.exited() && std::chrono::steady_clock::now() < deadline) {
         shot = grabRoot(dpy.get());
         difference = largestDifference(screenshotGrid(shot), expected);
         if (difference < 16)
@@ -207,22 +183,12 @@ TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::vector<Placed> windows;
-    if (!exited) {
+    if (!show.exited()) {
         windows = showWindows(dpy.get());
         std::system(("DISPLAY=" + server.display() + " xdotool key Escape").c_str());
-        const auto escapeDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < escapeDeadline && !exited) {
-            exited = ::waitpid(pid, &raw, WNOHANG) == pid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!exited) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &raw, 0);
-        }
     }
-    std::ifstream errIn(errFile);
-    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
-    fs::remove(errFile);
+    const bool exited = show.waitFor(std::chrono::minutes(1));
+    const std::string err = show.err();
 
     ASSERT_EQ(shot.width, c.width);
     ASSERT_EQ(shot.height, c.height);
@@ -237,9 +203,8 @@ TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
     EXPECT_EQ(windows[0].y, 0);
     EXPECT_EQ(windows[0].width, c.width);
     EXPECT_EQ(windows[0].height, c.height);
-    EXPECT_TRUE(exited) << "Escape did not end the show";
-    ASSERT_TRUE(WIFEXITED(raw)) << "the show crashed\n" << err;
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+    ASSERT_TRUE(exited) << "Escape did not end the show";
+    EXPECT_EQ(show.status(), 0) << "the show crashed or failed\n" << err;
     EXPECT_TRUE(boxesIn(err).empty()) << err;
     if (*c.notice)
         EXPECT_EQ(err, std::string(c.notice) + "\n");

@@ -20,10 +20,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -267,56 +263,28 @@ TEST_P(HostileQuitBySignal, EndsCleanlyWithStatusZero)
     const SignalCase& c = GetParam();
     const fs::path dir = fs::temp_directory_path() / ("q9_sigterm_" + std::string(c.name) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    const fs::path errFile = dir.string() + ".err";
-    const std::string framesArg = "--frames=" + dir.string();
-
-    const pid_t pid = ::fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = ::open("/dev/null", O_WRONLY);
-        if (err < 0 || out < 0 || ::chdir(Q9_RUN_DIR) != 0)
-            ::_exit(126);
-        ::dup2(err, 2);
-        ::dup2(out, 1);
-        const std::string exe = std::string(Q9_RUN_DIR) + "/quorblestration9";
-        ::execl(exe.c_str(), exe.c_str(), "--window", "--width=32", "--height=18", "--fps=1", framesArg.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-
-    int raw = 0;
-    bool exited = false;
+    ShowChild show({"--window", "--width=32", "--height=18", "--fps=1", "--frames=" + dir.string()});
+    ASSERT_TRUE(show.started());
     bool signalled = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!signalled && fs::exists(dir / c.waitFor)) {
-            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    while (!signalled && !show.exited() && std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(dir / c.waitFor)) {
+            show.signal(SIGTERM);
             signalled = true;
-        }
-        if (::waitpid(pid, &raw, WNOHANG) == pid) {
-            exited = true;
-            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!exited) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &raw, 0);
-    }
-    std::ifstream errIn(errFile);
-    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+    const bool exited = show.waitFor(std::chrono::minutes(3));
+    const std::string err = show.err();
     int showFrames = 0;
     if (fs::exists(dir))
         for (const auto& e : fs::directory_iterator(dir))
             showFrames += e.path().filename().string().rfind("frame_", 0) == 0;
     fs::remove_all(dir);
-    fs::remove(errFile);
 
     ASSERT_TRUE(exited) << "the show did not end within 3 minutes";
     ASSERT_TRUE(signalled) << "the show ended before " << c.waitFor << " appeared\n" << err;
-    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0) << "\n" << err;
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+    EXPECT_EQ(show.status(), 0) << "ended by a signal or with another status\n" << err;
     EXPECT_EQ(err.find("wrote"), std::string::npos) << "a stopped run reported a finished one\n" << err;
     if (c.duringLoading)
         EXPECT_EQ(showFrames, 0);

@@ -4,13 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -195,46 +189,23 @@ TEST(Recording, InterruptedRecordingLeavesNoFile)
         GTEST_SKIP() << "ffmpeg is not installed";
     const fs::path file = fs::temp_directory_path() / ("q9_interrupted_" + std::to_string(::getpid()) + ".mkv");
     const fs::path partial = file.parent_path() / ("." + file.filename().string() + ".partial");
-    const fs::path errFile = file.string() + ".err";
     fs::remove(file);
-    const pid_t pid = ::fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || ::chdir(Q9_RUN_DIR) != 0)
-            ::_exit(126);
-        ::dup2(err, 2);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string exe = std::string(Q9_RUN_DIR) + "/quorblestration9";
-        const std::string record = "--record=" + file.string();
-        ::execl(exe.c_str(), exe.c_str(), "--window", "--width=64", "--height=36", "--fps=30", record.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    bool signalled = false, exited = false;
-    int raw = 0;
-    for (int i = 0; i < 60000 && !exited; ++i) {
+    ShowChild show({"--window", "--width=64", "--height=36", "--fps=30", "--record=" + file.string()});
+    ASSERT_TRUE(show.started());
+    bool signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!signalled && !show.exited() && std::chrono::steady_clock::now() < deadline) {
         std::error_code ec;
-        if (!signalled && fs::exists(partial, ec) && fs::file_size(partial, ec) > 0) {
-            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        if (fs::exists(partial, ec) && fs::file_size(partial, ec) > 0) {
+            show.signal(SIGTERM);
             signalled = true;
         }
-        exited = ::waitpid(pid, &raw, WNOHANG) == pid;
-        ::usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!exited) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &raw, 0);
-    }
-    std::ifstream errIn(errFile);
-    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
-    fs::remove(errFile);
-    ASSERT_TRUE(exited) << "the recording did not end within a minute\n" << err;
-    ASSERT_TRUE(signalled) << "no partial video appeared\n" << err;
-    ASSERT_TRUE(WIFEXITED(raw)) << err;
-    EXPECT_EQ(WEXITSTATUS(raw), 1) << err;
-    EXPECT_NE(err.find("stopped before its end; no video was written"), std::string::npos) << err;
+    ASSERT_TRUE(signalled) << "no partial video appeared\n" << show.err();
+    ASSERT_TRUE(show.waitFor(std::chrono::minutes(1))) << "the recording did not end\n" << show.err();
+    EXPECT_EQ(show.status(), 1) << show.err();
+    EXPECT_NE(show.err().find("stopped before its end; no video was written"), std::string::npos) << show.err();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(partial));
 }

@@ -23,47 +23,14 @@ void backdrop(Image& img) {
            [](float, float y) { return smoothstep(kHorizon + 10.f, kHorizon - 120.f, y); });
     starfield(img, 0x51A25ull, 520, kHorizon - 20.f, 1.f);
     lightRays(img, W * 0.5f, 300.f, rgb8(120, 90, 255), 0.22f, 380.f, 5u);
-    // Hot band where the floor meets the sky.
-    for (int y = 0; y < H; ++y) {
-        float d = (y + 0.5f - kHorizon) / 22.f;
-        float k = std::exp(-d * d) * 0.55f;
-        for (int x = 0; x < W; ++x) {
-            float fx = (x + 0.5f - W * 0.5f) / (W * 0.55f);
-            img.add(x, y, rgb8(255, 60, 170) * (k * std::max(0.f, 1.f - fx * fx)));
-        }
-    }
+    horizonBand(img, kHorizon, 22.f, 0.55f);
     floorGrid(img, kHorizon, 0.45f, rgb8(255, 50, 200), 0.8f, 3u);
 }
 
-// The big "9": dark glass inside a chrome tube with a magenta halo.
 void bigNine(Image& img, const Fonts& f) {
-    TextStyle st;
-    st.px = 560.f;
-    st.shear = 0.12f;
-    Mask m(W, H);
-    f.sansBold.drawCentred(m, U"9", W * 0.5f + 6.f, kHorizon - 6.f, st);
-    glow(img, m, rgb8(255, 40, 190), 40.f, 0.55f);
-    glow(img, m, rgb8(150, 40, 255), 90.f, 0.45f);
-    paintOverFn(
-        img, m,
-        [](int x, int y) {
-            float n = fbm(x / 90.f, y / 90.f, 3, 77u);
-            float scan = 0.85f + 0.15f * ((y / 3) % 2);
-            return mix(rgb8(16, 6, 40), rgb8(48, 14, 80), n) * scan;
-        },
-        0.92f);
-    Mask tube = ring(m, 7.f);
-    // Thin inner neon line just inside the edge.
-    Mask inner = ring(m, 1.5f);
-    glow(img, tube, rgb8(255, 80, 220), 6.f, 0.9f);
-    ChromeStyle cs;
-    cs.bevel = 4.f;
-    cs.top = 110.f;
-    cs.bottom = kHorizon;
-    cs.env = envIce();
-    cs.shine = 1.5f;
-    chrome(img, tube, cs);
-    paintAdd(img, inner, rgb8(255, 120, 230), 0.6f);
+    neonNine(img, f,
+             {560.f, W * 0.5f + 6.f, kHorizon - 6.f, 40.f, 0.55f, 90.f, 0.45f, 90.f, 3, rgb8(48, 14, 80), 7.f, 1.5f,
+              6.f, 4.f, 110.f, kHorizon});
 }
 
 void wordmark(Image& img, const Fonts& f) {
