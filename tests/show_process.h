@@ -78,7 +78,21 @@ public:
     ShowChild& operator=(const ShowChild&) = delete;
 
     bool started() const { return childPid > 0; }
-    void signal(int sig) const { ::kill(childPid, sig); }
+    // Sends `sig` once `ready()` holds, checking every millisecond for up to
+    // `limit`; false when the child ended first or the time ran out.
+    template <class Ready>
+    bool signalWhen(int sig, Ready ready, std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!exited() && std::chrono::steady_clock::now() < deadline) {
+            if (ready()) {
+                ::kill(childPid, sig);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
     // True once the child has ended; never waits.
     bool exited()
     {

@@ -2,6 +2,7 @@
 // started as a viewer would: it must fill the screen, show no box, and end
 // with status 0 when Escape is pressed. The show starts at 2000 ms,
 // where the first retro picture fills the screen for nine seconds.
+#include "picture_file.h"
 #include "show_boxes.h"
 #include "show_process.h"
 #include "xvfb_server.h"
@@ -56,15 +57,12 @@ double largestDifference(const Grid& a, const Grid& b)
 
 Grid pictureGrid(const fs::path& file)
 {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(IMG_Load(file.c_str()), SDL_FreeSurface);
-    if (!raw)
+    const Picture p = loadPicture(file);
+    if (p.rgb.empty())
         return {};
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s(
-        SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface);
-    const auto* px = static_cast<const uint8_t*>(s->pixels);
-    return cellMeans(s->w, s->h, [&](int x, int y) {
-        const uint8_t* p = px + y * s->pitch + 3 * x;
-        return std::array<int, 3>{p[0], p[1], p[2]};
+    return cellMeans(p.w, p.h, [&](int x, int y) {
+        const uint8_t* c = p.at(x, y);
+        return std::array<int, 3>{c[0], c[1], c[2]};
     });
 }
 

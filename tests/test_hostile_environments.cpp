@@ -265,15 +265,8 @@ TEST_P(HostileQuitBySignal, EndsCleanlyWithStatusZero)
     fs::remove_all(dir);
     ShowChild show({"--window", "--width=32", "--height=18", "--fps=1", "--frames=" + dir.string()});
     ASSERT_TRUE(show.started());
-    bool signalled = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!signalled && !show.exited() && std::chrono::steady_clock::now() < deadline) {
-        if (fs::exists(dir / c.waitFor)) {
-            show.signal(SIGTERM);
-            signalled = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool signalled =
+        show.signalWhen(SIGTERM, [&] { return fs::exists(dir / c.waitFor); }, std::chrono::minutes(3));
     const bool exited = show.waitFor(std::chrono::minutes(3));
     const std::string err = show.err();
     int showFrames = 0;

@@ -192,16 +192,13 @@ TEST(Recording, InterruptedRecordingLeavesNoFile)
     fs::remove(file);
     ShowChild show({"--window", "--width=64", "--height=36", "--fps=30", "--record=" + file.string()});
     ASSERT_TRUE(show.started());
-    bool signalled = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!signalled && !show.exited() && std::chrono::steady_clock::now() < deadline) {
-        std::error_code ec;
-        if (fs::exists(partial, ec) && fs::file_size(partial, ec) > 0) {
-            show.signal(SIGTERM);
-            signalled = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool signalled = show.signalWhen(
+        SIGTERM,
+        [&] {
+            std::error_code ec;
+            return fs::exists(partial, ec) && fs::file_size(partial, ec) > 0;
+        },
+        std::chrono::minutes(1));
     ASSERT_TRUE(signalled) << "no partial video appeared\n" << show.err();
     ASSERT_TRUE(show.waitFor(std::chrono::minutes(1))) << "the recording did not end\n" << show.err();
     EXPECT_EQ(show.status(), 1) << show.err();

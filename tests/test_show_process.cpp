@@ -1,7 +1,6 @@
+#include "picture_file.h"
 #include "show_process.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,18 +19,15 @@ fs::path freshDir(const char* name)
 // Mean colour of a PNG, as 0..255 per channel.
 std::array<double, 3> meanColour(const fs::path& png)
 {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(IMG_Load(png.c_str()), SDL_FreeSurface);
-    if (!raw)
+    const Picture p = loadPicture(png);
+    if (p.rgb.empty())
         return {-1, -1, -1};
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s(
-        SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface);
     std::array<double, 3> sum{};
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += static_cast<const uint8_t*>(s->pixels)[y * s->pitch + 3 * x + c];
+    for (size_t i = 0; i < p.rgb.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p.rgb[i + c];
     for (double& v : sum)
-        v /= static_cast<double>(s->w) * s->h;
+        v /= static_cast<double>(p.w) * p.h;
     return sum;
 }
 

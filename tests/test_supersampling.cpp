@@ -2,10 +2,9 @@
 // filter; smoother line edges, the same light.
 #include "app/options.h"
 #include "capture/capture.h"
+#include "picture_file.h"
 #include "show_process.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,21 +56,14 @@ struct LitStats {
 LitStats litStats(const fs::path& png)
 {
     LitStats s;
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(IMG_Load(png.c_str()), SDL_FreeSurface);
-    if (!raw)
-        return s;
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rgb(
-        SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface);
-    for (int y = 0; y < rgb->h; ++y) {
-        for (int x = 0; x < rgb->w; ++x) {
-            const uint8_t* p = static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + 3 * x;
-            const int top = std::max({p[0], p[1], p[2]});
-            if (top == 0)
-                continue;
-            s.levels.insert(top);
-            s.light += p[0] + p[1] + p[2];
-            ++s.lit;
-        }
+    const Picture p = loadPicture(png);
+    for (size_t i = 0; i < p.rgb.size(); i += 3) {
+        const int top = std::max({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]});
+        if (top == 0)
+            continue;
+        s.levels.insert(top);
+        s.light += p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2];
+        ++s.lit;
     }
     return s;
 }

@@ -1,9 +1,8 @@
 // The whole show offline at a small size: every frame is written, and each
 // segment's frames look like that segment.
+#include "picture_file.h"
 #include "show_process.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,30 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int W = 320, H = 180, fps = 4;
-
-// An RGB picture, rows top first.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
-};
-
-Picture load(const fs::path& file)
-{
-    Picture p;
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> raw(IMG_Load(file.c_str()), SDL_FreeSurface);
-    if (!raw)
-        return p;
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> s(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB24, 0),
-                                                              SDL_FreeSurface);
-    p.w = s->w;
-    p.h = s->h;
-    p.rgb.resize(static_cast<size_t>(p.w) * p.h * 3);
-    for (int y = 0; y < p.h; ++y)
-        std::memcpy(&p.rgb[static_cast<size_t>(y) * p.w * 3], static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(p.w) * 3);
-    return p;
-}
 
 // Mean of one channel-summed brightness over a rectangle given in fractions.
 double meanBrightness(const Picture& p, double x0, double y0, double x1, double y1)
@@ -103,7 +78,7 @@ protected:
         run = runShowProcess("--window --width=320 --height=180 --fps=4 --frames=" + dir.string());
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
-    static Picture frameAt(uint32_t t) { return load(dir / ("frame_" + std::string(6 - std::to_string(t * fps / 1000).size(), '0') + std::to_string(t * fps / 1000) + ".png")); }
+    static Picture frameAt(uint32_t t) { return loadPicture(dir / ("frame_" + std::string(6 - std::to_string(t * fps / 1000).size(), '0') + std::to_string(t * fps / 1000) + ".png")); }
     static inline fs::path dir;
     static inline ShowRun run;
 };
@@ -144,11 +119,11 @@ TEST_F(WholeShow, PictureSegmentsShowTheirPictures)
                           Shown{37000, "data/rushed.png"}, Shown{44000, "data/credits.jpg"},
                           Shown{70000, "data/ansigirl.jpg"}}) {
         const Picture frame = frameAt(s.t);
-        const Picture picture = load(fs::path(Q9_RUN_DIR) / s.picture);
+        const Picture picture = loadPicture(fs::path(Q9_RUN_DIR) / s.picture);
         ASSERT_GT(picture.w, 0) << s.picture;
         EXPECT_LT(differenceFromPicture(frame, picture), 12.0) << s.t << " " << s.picture;
         // ...and not some other picture.
-        const Picture other = load(fs::path(Q9_RUN_DIR) / "data/greets.jpg");
+        const Picture other = loadPicture(fs::path(Q9_RUN_DIR) / "data/greets.jpg");
         EXPECT_GT(differenceFromPicture(frame, other), 20.0) << s.t;
     }
 }
@@ -228,7 +203,7 @@ TEST(WholeShowStart, StartAtFiftyFourSecondsShowsTheBumpMappedMeshFirst)
     for (const auto& e : fs::directory_iterator(dir))
         frames += e.path().filename().string().rfind("frame_", 0) == 0;
     EXPECT_EQ(frames, 32 * fps);
-    const Picture first = load(dir / "frame_000000.png");
+    const Picture first = loadPicture(dir / "frame_000000.png");
     EXPECT_GT(litFraction(first), 0.001);        // the mesh
     EXPECT_GT(barEdgeBrightness(first), 80.0);   // segment 14 has bars
     // The slimy mesh sits in the middle of a black frame.
@@ -257,7 +232,7 @@ TEST(WholeShowAssets, WithoutTheGreetingsPictureTheShowLooksTheSame)
         const std::string name = e.path().filename().string();
         if (name.rfind("frame_", 0) != 0)
             continue;
-        const Picture a = load(e.path()), b = load(work / "without" / name);
+        const Picture a = loadPicture(e.path()), b = loadPicture(work / "without" / name);
         ASSERT_EQ(a.rgb.size(), b.rgb.size()) << name;
         EXPECT_EQ(a.rgb, b.rgb) << name;
         ++compared;

@@ -4,8 +4,19 @@
 #include "platform/data_root.h"
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 namespace {
+// "a, b<last>c": the items with `last` before the final one.
+std::string joined(const std::vector<std::string>& items, const char* last)
+{
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+    return out;
+}
+
 void makeAbsolute(std::string& path, const std::string& startFolder)
 {
     if (!path.empty() && !startFolder.empty())
@@ -20,12 +31,8 @@ bool enterDataRoot(ShowOptions& options, std::string& error)
         platform::dataRootCandidates(start, platform::executableFolder(), platform::installedDataFolder());
     const std::string root = platform::findDataRoot(candidates);
     if (root.empty()) {
-        error = "cannot find the show's files (";
-        for (const char* marker : platform::dataRootMarkers)
-            error += std::string(marker) + (marker == platform::dataRootMarkers[2] ? ")" : ", ");
-        error += " in ";
-        for (size_t i = 0; i < candidates.size(); ++i)
-            error += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+        const std::vector<std::string> markers(std::begin(platform::dataRootMarkers), std::end(platform::dataRootMarkers));
+        error = "cannot find the show's files (" + joined(markers, ", ") + ") in " + joined(candidates, " or ");
         return false;
     }
     makeAbsolute(options.framesDir, start);

@@ -69,10 +69,8 @@ void readCount(const std::string& full, size_t prefixLength, long long low, long
 ShowOptions scanArguments(const std::vector<std::string>& args)
 {
     ShowOptions o;
-    bool commandName = true;
-    for (const std::string& full : args) {
-        const bool first = commandName;
-        commandName = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& full = args[i];
         // Longer arguments are cut, as the fixed conversion buffer would.
         const std::string arg = full.substr(0, conversionBuffer - 1);
         if (arg == "--fullscreen") {
@@ -113,7 +111,7 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
             o.help = true;
         } else if (full == "--version") {
             o.version = true;
-        } else if (!first) {
+        } else if (i > 0) { // the command name is scanned but never unknown
             o.unknown.push_back(full); // ignored, but the user hears of it
         }
     }

@@ -60,9 +60,7 @@ bool Capture::driverCanDraw(const ShowOptions& options, std::string& error)
         return true; // the show's own window will say what is wrong
     const int wide = std::min(limits.maxViewportWidth, limits.maxTextureSize);
     const int high = std::min(limits.maxViewportHeight, limits.maxTextureSize);
-    int fits = 0;
-    while (fits < options.supersample && (fits + 1) * options.width <= wide && (fits + 1) * options.height <= high)
-        ++fits;
+    const int fits = std::min(wide / options.width, high / options.height);
     if (fits >= options.supersample)
         return true;
     error = "--supersample=" + std::to_string(options.supersample) + " draws " +

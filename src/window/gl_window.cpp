@@ -67,12 +67,11 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     clientWidth = obtained.width;
     clientHeight = obtained.height;
     // Not an error any more: one line says what the viewer gets instead.
-    if (obtained.fullscreen == platform::FullscreenOutcome::noSuchMode)
-        std::fprintf(stderr, "quorblestration9: the display has no %d \u00d7 %d mode; playing full screen at %d \u00d7 %d\n",
-                     width, height, clientWidth, clientHeight);
-    else if (obtained.fullscreen == platform::FullscreenOutcome::refused)
-        std::fprintf(stderr, "quorblestration9: the display refused %d \u00d7 %d; playing full screen at %d \u00d7 %d\n",
-                     width, height, clientWidth, clientHeight);
+    if (obtained.fullscreen != platform::FullscreenOutcome::asRequested) {
+        const bool noMode = obtained.fullscreen == platform::FullscreenOutcome::noSuchMode;
+        std::fprintf(stderr, "quorblestration9: the display %s %d \u00d7 %d%s; playing full screen at %d \u00d7 %d\n",
+                     noMode ? "has no" : "refused", width, height, noMode ? " mode" : "", clientWidth, clientHeight);
+    }
     glViewport(0, 0, clientWidth, clientHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
