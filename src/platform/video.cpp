@@ -113,19 +113,41 @@ VideoStep enterFullscreen(VideoWindow& w, const SDL_DisplayMode& mode, bool desk
     return VideoStep::ok;
 }
 
+struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// A window manager frames a window only after it is shown, so right after
+// creation the frame reads as none. Waits a bounded while for it: false at
+// once when the driver cannot tell (Wayland), half a second at most when no
+// window manager frames it.
+bool readFrame(SDL_Window* window, Frame& f)
+{
+    constexpr Uint32 longestWaitMs = 500;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0)
+            return false;
+        if (f.top > 0 || f.left > 0 || f.bottom > 0 || f.right > 0 || SDL_GetTicks() - start >= longestWaitMs)
+            return true;
+        SDL_PumpEvents(); // the frame arrives as an event; others stay queued
+        SDL_Delay(5);
+    }
+}
+
 // Puts the frame, not the client area, at the origin of the screen (or of
 // its usable part, for a window sized to fit it, which shrinks once more
 // when its frame would not fit).
 void placeWindow(VideoWindow& w, bool fit, const SDL_Rect& usable)
 {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0)
+    Frame f;
+    if (!readFrame(w.window, f))
         return;
-    if (fit && (w.obtained.width + left + right > usable.w || w.obtained.height + top + bottom > usable.h)) {
-        fitInside(w.obtained, usable.w - left - right, usable.h - top - bottom);
+    if (fit && (w.obtained.width + f.left + f.right > usable.w || w.obtained.height + f.top + f.bottom > usable.h)) {
+        fitInside(w.obtained, usable.w - f.left - f.right, usable.h - f.top - f.bottom);
         SDL_SetWindowSize(w.window, w.obtained.width, w.obtained.height);
     }
-    SDL_SetWindowPosition(w.window, usable.x + left, usable.y + top);
+    SDL_SetWindowPosition(w.window, usable.x + f.left, usable.y + f.top);
 }
 
 VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk)
