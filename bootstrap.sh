@@ -17,16 +17,21 @@ packages=(build-essential cmake pkg-config
   libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core)
 case "$mode" in
   play)
+    # Window frames on Wayland desktops: SDL draws them through libdecor,
+    # which draws nothing without a plugin.
+    packages+=(libdecor-0-plugin-1-cairo)
     # Only a recording needs ffmpeg.
     for arg in "$@"; do
       case "$arg" in --record=*) packages+=(ffmpeg) ;; esac
     done
     ;;
   test)
-    # Tests, benchmarks and fuzzers; a real X server for the display tests;
-    # the tools the packaging test checks with; ffmpeg for recording tests.
+    # Tests, benchmarks and fuzzers; a real X server, a window manager and a
+    # Wayland compositor (with libdecor's frames) for the display tests; the
+    # tools the packaging test checks with; ffmpeg for recording tests.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
-      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev)
+      xvfb xauth xdotool openbox weston libdecor-0-plugin-1-cairo
+      desktop-file-utils lintian dpkg-dev)
     ;;
   *)
     echo "usage: $0 play [show options] | test" >&2

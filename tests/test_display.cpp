@@ -1,7 +1,10 @@
 // The show on a real X server (Xvfb) of a laptop's and of a full HD size,
-// started as a viewer would: it must fill the screen, show no box, and end
-// with status 0 when Escape is pressed. The show starts at 2000 ms,
-// where the first retro picture fills the screen for nine seconds.
+// with and without a window manager (openbox), and as a Wayland client of
+// weston: started as a viewer would, it must show its picture where its
+// window belongs, show no box, and end with status 0 when Escape is pressed
+// or the window closed. The show starts at 2000 ms, where the first retro
+// picture fills the window for nine seconds.
+#include "desktop_servers.h"
 #include "picture_file.h"
 #include "show_boxes.h"
 #include "show_process.h"
@@ -55,15 +58,38 @@ double largestDifference(const Grid& a, const Grid& b)
     return worst;
 }
 
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool inside(const Rect& outer) const
+    {
+        return x >= outer.x && y >= outer.y && x + width <= outer.x + outer.width && y + height <= outer.y + outer.height;
+    }
+    Rect within(const Rect& outer) const
+    {
+        const int left = std::max(x, outer.x), top = std::max(y, outer.y);
+        const int right = std::min(x + width, outer.x + outer.width), bottom = std::min(y + height, outer.y + outer.height);
+        return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rect& r)
+{
+    return os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+// The cell means of `part` of the picture, in the picture's pixels.
+Grid pictureGrid(const Picture& p, const Rect& part)
+{
+    return cellMeans(part.width, part.height, [&](int x, int y) {
+        const uint8_t* c = p.at(x + part.x, y + part.y);
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    });
+}
+
 Grid pictureGrid(const fs::path& file)
 {
     const Picture p = loadPicture(file);
-    if (p.rgb.empty())
-        return {};
-    return cellMeans(p.w, p.h, [&](int x, int y) {
-        const uint8_t* c = p.at(x, y);
-        return std::array<int, 3>{c[0], c[1], c[2]};
-    });
+    return p.rgb.empty() ? Grid{} : pictureGrid(p, {0, 0, p.w, p.h});
 }
 
 struct Screenshot {
@@ -95,12 +121,50 @@ Screenshot grabRoot(Display* dpy)
     return shot;
 }
 
-Grid screenshotGrid(const Screenshot& s)
+// The cell means of `area` of the screenshot.
+Grid screenshotGrid(const Screenshot& s, const Rect& area)
 {
-    return cellMeans(s.width, s.height, [&](int x, int y) {
-        const uint8_t* p = &s.rgb[(static_cast<size_t>(y) * s.width + x) * 3];
+    return cellMeans(area.width, area.height, [&](int x, int y) {
+        const uint8_t* p = &s.rgb[(static_cast<size_t>(y + area.y) * s.width + x + area.x) * 3];
         return std::array<int, 3>{p[0], p[1], p[2]};
     });
+}
+
+Grid screenshotGrid(const Screenshot& s) { return screenshotGrid(s, {0, 0, s.width, s.height}); }
+
+// Where on the screenshot an area of `width` x `height` looks most like
+// `expected`, for a window the compositor placed where it chose. Sums over
+// a summed-area table make every candidate position cheap.
+std::pair<Rect, double> bestMatch(const Screenshot& s, int width, int height, const Grid& expected)
+{
+    const size_t stride = static_cast<size_t>(s.width) + 1;
+    std::vector<std::array<uint32_t, 3>> sums(stride * (s.height + 1));
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            for (int k = 0; k < 3; ++k)
+                sums[(y + 1) * stride + x + 1][k] = s.rgb[(static_cast<size_t>(y) * s.width + x) * 3 + k] +
+                                                    sums[y * stride + x + 1][k] + sums[(y + 1) * stride + x][k] -
+                                                    sums[y * stride + x][k];
+    const auto mean = [&](int x0, int y0, int x1, int y1, int k) {
+        const double total = double(sums[y1 * stride + x1][k]) - sums[y0 * stride + x1][k] - sums[y1 * stride + x0][k] +
+                             sums[y0 * stride + x0][k];
+        return total / (static_cast<double>(x1 - x0) * (y1 - y0));
+    };
+    std::pair<Rect, double> best{{}, 1e9};
+    for (int top = 0; top + height <= s.height; ++top)
+        for (int left = 0; left + width <= s.width; ++left) {
+            double worst = 0;
+            for (int i = 0; i < gridX * gridY && worst < best.second; ++i) {
+                const int cx = i % gridX, cy = i / gridX;
+                const int x0 = left + cx * width / gridX, x1 = left + (cx + 1) * width / gridX;
+                const int y0 = top + cy * height / gridY, y1 = top + (cy + 1) * height / gridY;
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(mean(x0, y0, x1, y1, k) - expected[i][k]));
+            }
+            if (worst < best.second)
+                best = {{left, top, width, height}, worst};
+        }
+    return best;
 }
 
 void savePng(const Screenshot& s, const fs::path& file)
@@ -113,95 +177,272 @@ void savePng(const Screenshot& s, const fs::path& file)
     }
 }
 
-// The top-level windows whose class is the show's, with their geometry.
-struct Placed {
-    int x, y, width, height;
-};
-std::vector<Placed> showWindows(Display* dpy)
+// Screens are kept for a person to look at: every one in $Q9_SHOT_DIR when
+// that is set, else only those of a failed test, in the temporary folder.
+fs::path keepScreen(const Screenshot& s, const std::string& name, bool failed)
 {
-    std::vector<Placed> out;
+    const char* dir = std::getenv("Q9_SHOT_DIR");
+    if (!failed && !dir)
+        return {};
+    const fs::path file = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("q9_display_" + name + ".png");
+    savePng(s, file);
+    return file;
+}
+
+// A viewable window of the show's class: its client area and, under a
+// window manager, the frame around it (else the client area again), both
+// in root coordinates.
+struct ShowWindow {
+    Window id;
+    Rect client, frame;
+};
+
+Rect rootGeometry(Display* dpy, Window w)
+{
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(dpy, w, &root, &x, &y, &width, &height, &border, &depth))
+        return {};
+    XTranslateCoordinates(dpy, w, root, 0, 0, &x, &y, &child);
+    const int b = static_cast<int>(border);
+    return {x - b, y - b, static_cast<int>(width) + 2 * b, static_cast<int>(height) + 2 * b};
+}
+
+// The ancestor of `w` that is a child of the root: a window manager's frame.
+Window topLevel(Display* dpy, Window w)
+{
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+            return w;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return w;
+        w = parent;
+    }
+}
+
+bool isShows(Display* dpy, Window w)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint))
+        return false;
+    const bool ours = hint.res_class && std::string(hint.res_class) == "quorblestration9";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    XWindowAttributes a{};
+    return ours && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+void findShowWindows(Display* dpy, Window under, std::vector<ShowWindow>& out)
+{
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count))
-        return out;
+    if (!XQueryTree(dpy, under, &rootReturn, &parent, &children, &count))
+        return;
     for (unsigned i = 0; i < count; ++i) {
-        XClassHint hint{};
-        if (!XGetClassHint(dpy, children[i], &hint))
-            continue;
-        const bool ours = hint.res_class && std::string(hint.res_class) == "quorblestration9";
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        XWindowAttributes a{};
-        if (ours && XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
-            out.push_back({a.x, a.y, a.width, a.height});
+        if (isShows(dpy, children[i]))
+            out.push_back({children[i], rootGeometry(dpy, children[i]), rootGeometry(dpy, topLevel(dpy, children[i]))});
+        else
+            findShowWindows(dpy, children[i], out);
     }
     if (children)
         XFree(children);
+}
+
+std::vector<ShowWindow> showWindows(Display* dpy)
+{
+    std::vector<ShowWindow> out;
+    findShowWindows(dpy, DefaultRootWindow(dpy), out);
     return out;
 }
 
+// A window manager claims the screen by naming its check window on the root.
+bool windowManagerRuns(Display* dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data) == 0 &&
+                       items == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// Openbox on the server once it has claimed the screen; null when it did not.
+std::unique_ptr<OpenboxSession> startOpenbox(const XvfbServer& server, Display* dpy)
+{
+    auto wm = std::make_unique<OpenboxSession>(server.display());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wm->running() && !windowManagerRuns(dpy) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return windowManagerRuns(dpy) ? std::move(wm) : nullptr;
+}
+
+// Asks the window manager to close the window, as its close button does;
+// it passes the request on to the show as WM_DELETE_WINDOW.
+void closeThroughWindowManager(Display* dpy, Window w)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2; // from a pager or taskbar, which a WM always obeys
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy);
+}
+
+void pressEscape(const XvfbServer& server)
+{
+    std::system(("DISPLAY=" + server.display() + " xdotool key Escape").c_str());
+}
+
+// The screen as it was when `difference(shot)` first fell below 16, or the
+// last one grabbed, for as long as loading takes.
+struct Watched {
+    Screenshot shot;
+    double difference = 1e9;
+    bool shown() const { return difference < 16; }
+};
+
+template <class Difference>
+Watched watchForPicture(ShowChild& show, Display* dpy, Difference difference)
+{
+    Watched w;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!show.exited() && std::chrono::steady_clock::now() < deadline) {
+        w.shot = grabRoot(dpy);
+        w.difference = difference(w.shot);
+        if (w.shown())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return w;
+}
+
+const fs::path firstPictureFile = fs::path(Q9_RUN_DIR) / "data/c64_1.jpg";
+Grid firstPicture() { return pictureGrid(firstPictureFile); }
+
+// How far the part of the window on the screen is from showing that part
+// of the picture stretched over its client area: a window that runs off
+// the screen is still seen, and its placement then judged.
+double visibleDifference(const Screenshot& shot, const Picture& picture, const Rect& client)
+{
+    const Rect visible = client.within({0, 0, shot.width, shot.height});
+    if (visible.width < gridX * 2 || visible.height < gridY * 2 || picture.rgb.empty())
+        return 1e9;
+    const Rect part{(visible.x - client.x) * picture.w / client.width, (visible.y - client.y) * picture.h / client.height,
+                    visible.width * picture.w / client.width, visible.height * picture.h / client.height};
+    return largestDifference(screenshotGrid(shot, visible), pictureGrid(picture, part));
+}
+
+using DisplayPtr = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+// Where the show's window must be once the picture shows.
+enum class Placement {
+    fillsScreen, // the client area is the whole screen
+    fitsScreen,  // the largest 16:9 client area whose frame fits the screen
+    keepsSize,   // the client area is the size asked for; its frame fits the screen
+};
+enum class Ending { escape, windowManagerClose };
+
 struct DisplayCase {
     const char* name;
-    int width, height;  // the X server's screen
-    const char* window; // "" for a plain run, or "--window"
+    int width, height;                // the X server's screen
+    bool managed;                     // openbox manages the screen
+    std::vector<std::string> options; // besides --start
+    Placement placement;
+    int clientWidth, clientHeight; // for keepsSize
+    Ending ending;
     const char* notice; // the line on stderr, or "" when the mode asked for was had
 };
 
 void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
+void expectPlacement(const DisplayCase& c, const ShowWindow& w)
+{
+    const Rect screen{0, 0, c.width, c.height};
+    SCOPED_TRACE(::testing::Message() << "client " << w.client << ", frame " << w.frame);
+    EXPECT_TRUE(w.frame.inside(screen)) << "the window runs off the screen";
+    EXPECT_TRUE(w.client.inside(w.frame));
+    switch (c.placement) {
+    case Placement::fillsScreen:
+        EXPECT_EQ(w.client.x, 0);
+        EXPECT_EQ(w.client.y, 0);
+        EXPECT_EQ(w.client.width, c.width);
+        EXPECT_EQ(w.client.height, c.height);
+        break;
+    case Placement::fitsScreen:
+        // Rounded down to whole pixels in one direction only.
+        EXPECT_LT(std::abs(w.client.width * 9 - w.client.height * 16), 16) << "not 16:9";
+        EXPECT_TRUE(w.frame.width == c.width || w.frame.height == c.height) << "fills the screen in neither direction";
+        break;
+    case Placement::keepsSize:
+        EXPECT_EQ(w.client.width, c.clientWidth);
+        EXPECT_EQ(w.client.height, c.clientHeight);
+        break;
+    }
+}
+
 class RealDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
-TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
+// The show started as a viewer would: the picture shows where the window
+// belongs, no box appears, and Escape or the window manager's close ends
+// it with status 0.
+TEST_P(RealDisplay, PlaysInPlaceAndEndsAsAsked)
 {
     const DisplayCase& c = GetParam();
-    if (!commandExists("Xvfb") || !commandExists("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool (./bootstrap.sh test installs them)";
+    if (!commandExists("Xvfb") || !commandExists("xdotool") || (c.managed && !commandExists("openbox")))
+        GTEST_SKIP() << "needs Xvfb, xdotool and openbox (./bootstrap.sh test installs them)";
     XvfbServer server(c.width, c.height);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    std::unique_ptr<Display, decltype(&XCloseDisplay)> dpy(XOpenDisplay(server.display().c_str()), XCloseDisplay);
+    DisplayPtr dpy(XOpenDisplay(server.display().c_str()), XCloseDisplay);
     ASSERT_TRUE(dpy) << server.display();
+    std::unique_ptr<OpenboxSession> wm;
+    if (c.managed) {
+        wm = startOpenbox(server, dpy.get());
+        ASSERT_TRUE(wm) << "openbox did not start";
+    }
 
-    std::vector<std::string> args{"--start=2000"};
-    if (*c.window)
-        args.insert(args.begin(), c.window);
+    std::vector<std::string> args = c.options;
+    args.push_back("--start=2000");
     ShowChild show(args, {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(show.started());
 
-    // Wait, as long as loading takes, for the picture to fill the screen.
-    const Grid expected = pictureGrid(fs::path(Q9_RUN_DIR) / "data/c64_1.jpg");
-    Screenshot shot;
-    double difference = 1e9;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!show.exited() && std::chrono::steady_clock::now() < deadline) {
-        shot = grabRoot(dpy.get());
-        difference = largestDifference(screenshotGrid(shot), expected);
-        if (difference < 16)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    std::vector<Placed> windows;
+    const Picture picture = loadPicture(firstPictureFile);
+    const Watched seen = watchForPicture(show, dpy.get(), [&](const Screenshot& shot) {
+        const std::vector<ShowWindow> windows = showWindows(dpy.get());
+        return windows.size() == 1 ? visibleDifference(shot, picture, windows[0].client) : 1e9;
+    });
+    const std::vector<ShowWindow> windows = show.exited() ? std::vector<ShowWindow>{} : showWindows(dpy.get());
     if (!show.exited()) {
-        windows = showWindows(dpy.get());
-        std::system(("DISPLAY=" + server.display() + " xdotool key Escape").c_str());
+        if (c.ending == Ending::escape)
+            pressEscape(server);
+        else if (!windows.empty())
+            closeThroughWindowManager(dpy.get(), windows[0].id);
     }
     const bool exited = show.waitFor(std::chrono::minutes(1));
     const std::string err = show.err();
 
-    ASSERT_EQ(shot.width, c.width);
-    ASSERT_EQ(shot.height, c.height);
-    if (difference >= 16) {
-        const fs::path keep = fs::temp_directory_path() / ("q9_display_" + std::string(c.name) + ".png");
-        savePng(shot, keep);
-        ADD_FAILURE() << "the screen never showed the picture filling it (off by " << difference << "); last screen in "
-                      << keep << "\n" << err;
-    }
+    ASSERT_EQ(seen.shot.width, c.width);
+    ASSERT_EQ(seen.shot.height, c.height);
+    const fs::path keep = keepScreen(seen.shot, c.name, !seen.shown());
+    EXPECT_TRUE(seen.shown()) << "the window never showed the picture (off by " << seen.difference << "); last screen in "
+                              << keep << "\n" << err;
     ASSERT_EQ(windows.size(), 1u) << err;
-    EXPECT_EQ(windows[0].x, 0);
-    EXPECT_EQ(windows[0].y, 0);
-    EXPECT_EQ(windows[0].width, c.width);
-    EXPECT_EQ(windows[0].height, c.height);
-    ASSERT_TRUE(exited) << "Escape did not end the show";
+    expectPlacement(c, windows[0]);
+    ASSERT_TRUE(exited) << (c.ending == Ending::escape ? "Escape" : "closing the window") << " did not end the show";
     EXPECT_EQ(show.status(), 0) << "the show crashed or failed\n" << err;
     EXPECT_TRUE(boxesIn(err).empty()) << err;
     if (*c.notice)
@@ -210,15 +451,114 @@ TEST_P(RealDisplay, PlainRunFillsTheScreenAndEscapeEndsIt)
         EXPECT_EQ(err.find("playing full screen"), std::string::npos) << err;
 }
 
+const char* const laptopNotice =
+    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1366 \u00d7 768";
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, RealDisplay,
     ::testing::Values(
-        DisplayCase{"laptop1366x768", 1366, 768, "",
-                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1366 \u00d7 768"},
-        DisplayCase{"fullHd1920x1080", 1920, 1080, "", ""},
+        DisplayCase{"laptop1366x768", 1366, 768, false, {}, Placement::fillsScreen, 0, 0, Ending::escape, laptopNotice},
+        DisplayCase{"fullHd1920x1080", 1920, 1080, false, {}, Placement::fillsScreen, 0, 0, Ending::escape, ""},
         // No window manager draws a frame here: the largest 16:9 client area
         // that fits is the whole screen.
-        DisplayCase{"laptopWindowFits", 1366, 768, "--window", ""}),
+        DisplayCase{"laptopWindowFits", 1366, 768, false, {"--window"}, Placement::fillsScreen, 0, 0, Ending::escape, ""},
+        // Openbox frames the window only after it is shown; the frame has to
+        // fit as well.
+        DisplayCase{"managedWindowFits", 1366, 768, true, {"--window"}, Placement::fitsScreen, 0, 0,
+                    Ending::windowManagerClose, ""},
+        DisplayCase{"managedGivenSize", 1366, 768, true, {"--window", "--width=960", "--height=540"},
+                    Placement::keepsSize, 960, 540, Ending::escape, ""},
+        DisplayCase{"managedFullScreen", 1366, 768, true, {}, Placement::fillsScreen, 0, 0, Ending::escape,
+                    laptopNotice}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+// Keys go to the X window that has the focus; on a screen without a window
+// manager nobody gives it to the compositor's window but the test.
+void focusTopWindow(Display* dpy)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count))
+        return;
+    for (unsigned i = count; i-- > 0;) { // the topmost comes last
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable) {
+            XSetInputFocus(dpy, children[i], RevertToParent, CurrentTime);
+            break;
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(dpy, False);
+}
+
+struct WaylandCase {
+    const char* name;
+    std::vector<std::string> options; // besides --start
+    int clientWidth, clientHeight;    // 0 x 0 when the show fills the output
+    const char* notice;
+};
+
+void PrintTo(const WaylandCase& c, std::ostream* os) { *os << c.name; }
+
+class WaylandDisplay : public ::testing::TestWithParam<WaylandCase> {};
+
+// Weston on an X server shows its one output as an X window, which the test
+// reads back; the show gets no X display, and SDL has to choose Wayland.
+TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
+{
+    const WaylandCase& c = GetParam();
+    if (!commandExists("Xvfb") || !commandExists("xdotool") || !commandExists("weston"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and weston (./bootstrap.sh test installs them)";
+    constexpr int width = 1280, height = 720;
+    XvfbServer server(width, height);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    DisplayPtr dpy(XOpenDisplay(server.display().c_str()), XCloseDisplay);
+    ASSERT_TRUE(dpy) << server.display();
+    WestonServer weston(server.display(), width, height);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+
+    std::vector<std::string> args = c.options;
+    args.push_back("--start=2000");
+    std::vector<std::string> env = weston.clientEnvironment();
+    env.insert(env.end(), {"DISPLAY", "SDL_VIDEODRIVER"});
+    ShowChild show(args, env);
+    ASSERT_TRUE(show.started());
+
+    const Grid expected = firstPicture();
+    Rect where;
+    const Watched seen = watchForPicture(show, dpy.get(), [&](const Screenshot& shot) {
+        if (c.clientWidth == 0) {
+            where = {0, 0, shot.width, shot.height};
+            return largestDifference(screenshotGrid(shot), expected);
+        }
+        const auto [found, difference] = bestMatch(shot, c.clientWidth, c.clientHeight, expected);
+        where = found;
+        return difference;
+    });
+    if (!show.exited()) {
+        focusTopWindow(dpy.get());
+        pressEscape(server);
+    }
+    const bool exited = show.waitFor(std::chrono::minutes(1));
+    const std::string err = show.err();
+
+    const fs::path keep = keepScreen(seen.shot, std::string("wayland_") + c.name, !seen.shown());
+    EXPECT_TRUE(seen.shown()) << "the output never showed the picture (off by " << seen.difference << " at " << where
+                              << "); last screen in " << keep << "\n" << err;
+    ASSERT_TRUE(exited) << "Escape did not end the show";
+    EXPECT_EQ(show.status(), 0) << "the show crashed or failed\n" << err;
+    EXPECT_TRUE(boxesIn(err).empty()) << err;
+    EXPECT_EQ(err, *c.notice ? std::string(c.notice) + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weston, WaylandDisplay,
+    ::testing::Values(
+        WaylandCase{"window", {"--window", "--width=960", "--height=540"}, 960, 540, ""},
+        WaylandCase{"fullScreen", {}, 0, 0,
+                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720"}),
+    [](const ::testing::TestParamInfo<WaylandCase>& info) { return std::string(info.param.name); });
 
 } // namespace

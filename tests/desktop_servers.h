@@ -1,0 +1,145 @@
+// A window manager (openbox) and a Wayland compositor (weston) for display
+// tests, each on an Xvfb server the test has started. Stopped when the
+// object goes.
+#pragma once
+#include "xvfb_server.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A program running in the background with its output on /dev/null;
+// "NAME=value" in `env` sets, a bare "NAME" unsets.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    {
+        pid_ = ::fork();
+        if (pid_ == 0)
+            runChild(argv, env);
+    }
+    ~BackgroundProgram()
+    {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool running()
+    {
+        int status = 0;
+        if (pid_ > 0 && !ended_)
+            ended_ = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        return pid_ > 0 && !ended_;
+    }
+
+private:
+    [[noreturn]] static void runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    {
+        const int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<char*> cargs;
+        for (const std::string& a : argv)
+            cargs.push_back(const_cast<char*>(a.c_str()));
+        cargs.push_back(nullptr);
+        ::execvp(cargs[0], cargs.data());
+        ::_exit(127);
+    }
+
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+// Openbox with its default theme and key bindings managing `display`. It
+// is ready once it has claimed the screen, which only an X client can see.
+class OpenboxSession {
+public:
+    explicit OpenboxSession(const std::string& display)
+        : program_({"openbox", "--sm-disable"}, {"DISPLAY=" + display})
+    {
+    }
+    bool running() { return program_.running(); }
+
+private:
+    BackgroundProgram program_;
+};
+
+// Weston (desktop shell, no panel) as a window of `display`, its one
+// output `width` x `height` at the top left of the X screen. Its socket
+// lives in a runtime folder of its own, as a login session's would.
+class WestonServer {
+public:
+    WestonServer(const std::string& display, int width, int height)
+        : runtimeDir_(makeRuntimeDir()), program_(westonCommand(runtimeDir_, width, height),
+                                                  {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+                                                   "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+    {
+        // Weston names its socket once it listens; clients that come early
+        // wait in their first round trip.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (program_.running() && std::chrono::steady_clock::now() < deadline) {
+            if (std::filesystem::exists(runtimeDir_ / socketName)) {
+                ready_ = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~WestonServer()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+    WestonServer(const WestonServer&) = delete;
+    WestonServer& operator=(const WestonServer&) = delete;
+
+    bool ready() const { return ready_; }
+    // What a client needs to find this compositor.
+    std::vector<std::string> clientEnvironment() const
+    {
+        return {"WAYLAND_DISPLAY=" + std::string(socketName), "XDG_RUNTIME_DIR=" + runtimeDir_.string()};
+    }
+
+    static constexpr const char* socketName = "q9-wayland";
+
+private:
+    static std::filesystem::path makeRuntimeDir()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "q9weston_XXXXXX").string();
+        if (!::mkdtemp(name.data())) // mode 0700, as Wayland wants its runtime folder
+            return {};
+        // A desktop without a panel: nothing covers any part of the output.
+        std::ofstream(std::filesystem::path(name) / "weston.ini") << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
+        return name;
+    }
+    static std::vector<std::string> westonCommand(const std::filesystem::path& dir, int width, int height)
+    {
+        return {"weston",
+                "--backend=x11-backend.so",
+                "--socket=" + std::string(socketName),
+                "--config=" + (dir / "weston.ini").string(),
+                "--width=" + std::to_string(width),
+                "--height=" + std::to_string(height)};
+    }
+
+    std::filesystem::path runtimeDir_;
+    BackgroundProgram program_;
+    bool ready_ = false;
+};
