@@ -36,8 +36,7 @@ prefix="$work/prefix"
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then ok "cmake --install"; else cat "$work/install.log"; bad "cmake --install"; fi
 for f in bin/quorblestration9 share/quorblestration9/data/loadingscreen.jpg share/quorblestration9/data/shader.cg \
   share/quorblestration9/data/slimy.ebr share/quorblestration9/demofont.glf share/quorblestration9/vemo.ogg \
-  share/applications/quorblestration9.desktop share/icons/hicolor/256x256/apps/quorblestration9.png \
-  share/man/man6/quorblestration9.6 share/doc/quorblestration9/README.md; do
+  share/applications/quorblestration9.desktop share/man/man6/quorblestration9.6 share/doc/quorblestration9/README.md; do
   check "installed $f" test -s "$prefix/$f"
 done
 check "the data folder holds the 24 pictures, meshes and shader" test "$(ls "$prefix/share/quorblestration9/data" | wc -l)" -eq 24
@@ -46,9 +45,16 @@ check "the show is the only program installed (no generators, tests, benchmarks 
   test "$programs" = "$prefix/bin/quorblestration9"
 check "desktop-file-validate passes" desktop-file-validate "$prefix/share/applications/quorblestration9.desktop"
 check "the launcher names the window's class" grep -qx "StartupWMClass=quorblestration9" "$prefix/share/applications/quorblestration9.desktop"
-# PNG header: width and height (big-endian) at 16, colour type 6 (RGBA) at 25.
-icon_header=$(od -An -tx1 -j16 -N10 "$prefix/share/icons/hicolor/256x256/apps/quorblestration9.png" | tr -d ' \n')
-check "the icon is a 256 x 256 PNG with alpha" test "$icon_header" = "00000100000001000806"
+# PNG header: width and height (big-endian) at 16, 8 bits and colour type 6
+# (RGBA) at 24.
+icon_files=()
+for size in 48 64 128 256 512; do
+  icon_files+=("share/icons/hicolor/${size}x${size}/apps/quorblestration9.png")
+  icon="$prefix/${icon_files[-1]}"
+  icon_header=$(od -An -tx1 -j16 -N10 "$icon" 2>/dev/null | tr -d ' \n')
+  check "the ${size} x ${size} icon is a PNG of that size with alpha" \
+    test "$icon_header" = "$(printf '%08x%08x0806' "$size" "$size")"
+done
 if command -v groff >/dev/null; then
   check "the manual page formats without warnings" test -z "$(groff -man -ww -z "$prefix/share/man/man6/quorblestration9.6" 2>&1)"
 fi
@@ -83,7 +89,7 @@ if [ -n "$deb" ]; then
   check "the .deb has a real description" test "$(grep -c '^  ' "$work/info.txt")" -ge 4
   dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents.txt"
   for f in ./usr/games/quorblestration9 ./usr/share/quorblestration9/vemo.ogg ./usr/share/quorblestration9/data/loadingscreen.jpg \
-    ./usr/share/applications/quorblestration9.desktop ./usr/share/icons/hicolor/256x256/apps/quorblestration9.png \
+    ./usr/share/applications/quorblestration9.desktop "${icon_files[@]/#/./usr/}" \
     ./usr/share/man/man6/quorblestration9.6.gz ./usr/share/doc/quorblestration9/copyright; do
     check "the .deb holds $f" grep -qx -- "$f" "$work/contents.txt"
   done
@@ -101,6 +107,9 @@ if [ -n "$tgz" ]; then
   tar -C "$work/tgz" -xzf "$tgz"
   program=$(ls "$work"/tgz/*/bin/quorblestration9 2>/dev/null | head -1)
   check "the .tar.gz unpacks to one folder with bin/ and share/" test -n "$program"
+  for f in "${icon_files[@]}"; do
+    check "the .tar.gz holds $f" test -s "$(dirname "$(dirname "$program")")/$f"
+  done
   [ -n "$program" ] && check "the program from the .tar.gz, run from another folder, renders the same frames" same_frames tgz "$program"
 fi
 
