@@ -26,7 +26,7 @@ case "$mode" in
     # Tests, benchmarks and fuzzers; a real X server for the display tests;
     # the tools the packaging test checks with; ffmpeg for recording tests.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
-      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev)
+      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev appstream appstream-compose)
     ;;
   *)
     echo "usage: $0 play [show options] | test" >&2
