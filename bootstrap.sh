@@ -31,7 +31,7 @@ case "$mode" in
     # tools the packaging test checks with; ffmpeg for recording tests.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
       xvfb xauth xdotool openbox weston libdecor-0-plugin-1-cairo
-      desktop-file-utils lintian dpkg-dev)
+      desktop-file-utils lintian dpkg-dev appstream appstream-compose)
     ;;
   *)
     echo "usage: $0 play [show options] | test" >&2

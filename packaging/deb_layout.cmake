@@ -1,6 +1,7 @@
 # Run by cpack after installing into its staging folder. Debian keeps games
-# in /usr/games and its manual pages compressed; the program still finds its
-# data there, in ../share/quorblestration9 beside its folder.
+# in /usr/games, its manual pages compressed and the licence text in the
+# copyright file alone; the program still finds its data there, in
+# ../share/quorblestration9 beside its folder.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -15,3 +16,4 @@ execute_process(COMMAND gzip -9n "${_usr}/share/man/man6/quorblestration9.6" RES
 if(NOT _gzip EQUAL 0)
   message(FATAL_ERROR "deb layout: cannot compress the manual page")
 endif()
+file(REMOVE "${_usr}/share/doc/quorblestration9/LICENSE")

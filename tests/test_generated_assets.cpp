@@ -172,6 +172,38 @@ TEST(GeneratedAssetsPictureStar, BrightSoftDiscInsideABlackBorder)
         EXPECT_GE(luminance(pixelAt(img, x, y)), 150) << "at (" << x << ", " << y << ")";
 }
 
+// The launcher icon in every size it is installed in: a rounded tile, clear
+// in the corners and opaque across its middle, with the 9 painted on it.
+class GeneratedAssetsIcon : public testing::TestWithParam<int> {};
+
+TEST_P(GeneratedAssetsIcon, RoundedOpaqueTileWithClearCorners)
+{
+    const int size = GetParam();
+    const std::string path = "packaging/icons/" + std::to_string(size) + "x" + std::to_string(size) + "/quorblestration9.png";
+    const platform::DecodedImage img = platform::decodeImage(path.c_str());
+    ASSERT_TRUE(img.error.empty()) << img.error;
+    ASSERT_EQ(img.width, size);
+    ASSERT_EQ(img.height, size);
+    ASSERT_EQ(img.bitsPerPixel, 32);
+
+    const int last = size - 1;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{last, 0}, std::pair{0, last}, std::pair{last, last}})
+        EXPECT_EQ(pixelAt(img, x, y)[3], 0) << "corner (" << x << ", " << y << ")";
+    // The middle row and column from rim to rim.
+    const int from = size / 10, to = size - size / 10;
+    int lo = 255, hi = 0;
+    for (int i = from; i < to; ++i)
+        for (auto [x, y] : {std::pair{i, size / 2}, std::pair{size / 2, i}}) {
+            const uint8_t* p = pixelAt(img, x, y);
+            EXPECT_EQ(p[3], 255) << "at (" << x << ", " << y << ")";
+            lo = std::min(lo, luminance(p));
+            hi = std::max(hi, luminance(p));
+        }
+    EXPECT_GE(hi - lo, 64) << "luminance across the middle only spans " << lo << " to " << hi;
+}
+
+INSTANTIATE_TEST_SUITE_P(, GeneratedAssetsIcon, testing::Values(48, 64, 128, 256, 512));
+
 // ---------------------------------------------------------------- meshes
 
 struct MeshCase {

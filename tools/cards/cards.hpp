@@ -13,7 +13,7 @@ Image historyCard(const Fonts& f);
 Image rushedCard(const Fonts& f);
 Image bottomBar();
 Image vuBar();
-Image appIcon(const Fonts& f);  // 256 x 256 with alpha
+Image appIcon(const Fonts& f, int size);  // size x size with alpha
 
 // The show's neon "9": dark glass inside a chrome tube with a magenta halo,
 // as on the loading screen and the icon; sizes in the picture's pixels.

@@ -127,10 +127,10 @@ void starfield(Image& img, uint64_t seed, int count, float yMax, float brightnes
     }
 }
 
-void floorGrid(Image& img, float horizon, float spacing, Col c, float strength, uint32_t seed) {
+void floorGrid(Image& img, float horizon, float spacing, Col c, float strength, uint32_t seed, float unit) {
     // Camera one unit above the floor with a focal length of F pixels:
     // a row d pixels under the horizon lies at depth F / d.
-    const float F = 500.f, cx = img.w * 0.5f;
+    const float F = 500.f * unit, cx = img.w * 0.5f;
     const float zSpacing = spacing * 4.f, zShift = hash2(1, 2, seed) * zSpacing;
     Mask lines(img.w, img.h);
     for (int y = int(horizon) + 1; y < img.h; ++y) {
@@ -142,7 +142,7 @@ void floorGrid(Image& img, float horizon, float spacing, Col c, float strength, 
         float rowLine = clamp01(1.2f - distZ) * fadeZ;
         float footX = 1.f / d;
         float fadeX = smoothstep(2.5f, 9.f, spacing / footX);
-        float fog = smoothstep(0.f, 60.f, d);
+        float fog = smoothstep(0.f, 60.f * unit, d);
         for (int x = 0; x < img.w; ++x) {
             float xw = (x + 0.5f - cx) / d;
             float xx = xw / spacing;
@@ -152,7 +152,7 @@ void floorGrid(Image& img, float horizon, float spacing, Col c, float strength, 
         }
     }
     paintAdd(img, lines, c, strength);
-    glow(img, lines, c, 3.f, strength * 1.6f);
+    glow(img, lines, c, 3.f * unit, strength * 1.6f);
 }
 
 void lightRays(Image& img, float cx, float cy, Col c, float strength, float reach, uint32_t seed) {

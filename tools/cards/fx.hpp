@@ -48,8 +48,9 @@ void nebula(Image& img, uint32_t seed, float scale, Col a, Col b, float strength
 }
 // Point stars with a few flared bright ones, above yMax only.
 void starfield(Image& img, uint64_t seed, int count, float yMax, float brightness);
-// Neon grid on a floor plane seen from above the horizon line.
-void floorGrid(Image& img, float horizon, float spacing, Col c, float strength, uint32_t seed);
+// Neon grid on a floor plane seen from above the horizon line; unit scales
+// the camera and the glow for pictures drawn smaller or larger.
+void floorGrid(Image& img, float horizon, float spacing, Col c, float strength, uint32_t seed, float unit = 1.f);
 // Soft rays fanning out from a point.
 void lightRays(Image& img, float cx, float cy, Col c, float strength, float reach, uint32_t seed);
 // Dark glass with a thin bright border; returns the panel's mask.
