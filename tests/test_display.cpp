@@ -547,6 +547,9 @@ TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
     const fs::path keep = keepScreen(seen.shot, std::string("wayland_") + c.name, !seen.shown());
     EXPECT_TRUE(seen.shown()) << "the output never showed the picture (off by " << seen.difference << " at " << where
                               << "); last screen in " << keep << "\n" << err;
+    if (c.clientWidth != 0 && seen.shown()) {
+        EXPECT_GE(where.y, 20) << "no room for the window's title bar above " << where;
+    }
     ASSERT_TRUE(exited) << "Escape did not end the show";
     EXPECT_EQ(show.status(), 0) << "the show crashed or failed\n" << err;
     EXPECT_TRUE(boxesIn(err).empty()) << err;
@@ -557,6 +560,9 @@ INSTANTIATE_TEST_SUITE_P(
     Weston, WaylandDisplay,
     ::testing::Values(
         WaylandCase{"window", {"--window", "--width=960", "--height=540"}, 960, 540, ""},
+        // SDL cannot read libdecor's frame: the default window leaves room
+        // for a title bar of up to 48 px: 1280 x (720 - 48) at 16:9.
+        WaylandCase{"defaultWindow", {"--window"}, 1194, 672, ""},
         WaylandCase{"fullScreen", {}, 0, 0,
                     "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720"}),
     [](const ::testing::TestParamInfo<WaylandCase>& info) { return std::string(info.param.name); });

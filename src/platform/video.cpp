@@ -140,14 +140,20 @@ bool readFrame(SDL_Window* window, Frame& f)
 // when its frame would not fit).
 void placeWindow(VideoWindow& w, bool fit, const SDL_Rect& usable)
 {
+    // On Wayland the window draws its own frame (libdecor) and SDL cannot
+    // say how tall it is, nor place the window: leave room for a title bar
+    // so that a window sized to the desktop keeps it on screen.
+    constexpr int unknownTitleBar = 48;
     Frame f;
-    if (!readFrame(w.window, f))
-        return;
+    const bool known = readFrame(w.window, f);
+    if (!known)
+        f = Frame{unknownTitleBar, 0, 0, 0};
     if (fit && (w.obtained.width + f.left + f.right > usable.w || w.obtained.height + f.top + f.bottom > usable.h)) {
         fitInside(w.obtained, usable.w - f.left - f.right, usable.h - f.top - f.bottom);
         SDL_SetWindowSize(w.window, w.obtained.width, w.obtained.height);
     }
-    SDL_SetWindowPosition(w.window, usable.x + f.left, usable.y + f.top);
+    if (known)
+        SDL_SetWindowPosition(w.window, usable.x + f.left, usable.y + f.top);
 }
 
 VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk)
@@ -172,10 +178,11 @@ VideoStep initVideo(const VideoRequest& request, VideoWindow& w)
     // is none, instead of failing on a missing X or Wayland server.
     if (request.hidden && !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // The window's class names the program for desktops (the launcher entry
-    // says StartupWMClass=quorblestration9), whatever the executable is called.
+    // The window's class names the program for desktops, whatever the
+    // executable is called: X11 matches StartupWMClass=quorblestration9,
+    // Wayland matches the app id to the launcher's file name.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "quorblestration9", 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quorblestration9", 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.quorblestration9", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return VideoStep::initVideo;
     w.ownsVideo = true;
