@@ -3,6 +3,7 @@
 # (`play`) or builds everything and runs every check (`test`).
 #   ./bootstrap.sh play [show options]   only what building and playing need
 #   ./bootstrap.sh test                  the whole suite, packaging included
+#   ./bootstrap.sh packages play|test    print what that mode installs
 set -euo pipefail
 start=$PWD
 cd "$(dirname "$0")"
@@ -10,11 +11,18 @@ repo=$PWD
 
 mode=${1:-play}
 [ $# -gt 0 ] && shift
+# The fresh-root check reads the lists from here rather than keeping a copy.
+list_only=false
+if [ "$mode" = packages ]; then
+  list_only=true
+  mode=${1:-play}
+  [ $# -gt 0 ] && shift
+fi
 
 # Building the show and generating its assets.
 packages=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libepoxy-dev libgl-dev libglu1-mesa-dev libegl-dev
-  libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core)
+  libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
 case "$mode" in
   play)
     # Only a recording needs ffmpeg.
@@ -24,15 +32,21 @@ case "$mode" in
     ;;
   test)
     # Tests, benchmarks and fuzzers; a real X server for the display tests;
-    # the tools the packaging test checks with; ffmpeg for recording tests.
+    # the tools the packaging test checks with; ffmpeg for recording tests;
+    # debootstrap for the check on a fresh Debian 12 root.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
-      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev)
+      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev debootstrap)
     ;;
   *)
-    echo "usage: $0 play [show options] | test" >&2
+    echo "usage: $0 play [show options] | test | packages play|test" >&2
     exit 2
     ;;
 esac
+
+if $list_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
