@@ -5,16 +5,12 @@
 
 #include <cstdio>
 
-#ifndef Q9_DEJAVU_DIR
-#define Q9_DEJAVU_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
         return 2;
     }
-    cards::Fonts fonts(Q9_DEJAVU_DIR);
+    cards::Fonts fonts;
     if (!fonts.ok()) return 1;
     if (!cards::savePng(cards::appIcon(fonts), argv[1], true)) {
         std::fprintf(stderr, "q9_gen_icon: cannot write %s: %s\n", argv[1], SDL_GetError());
