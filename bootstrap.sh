@@ -78,10 +78,21 @@ case "$mode" in
     cd "$start" && exec "$repo/build-play/quorblestration9" "$@"
     ;;
   test)
+    # The fresh root's download runs while the project builds (when no
+    # password is asked for); the check after the suite reports whatever
+    # it could not make.
+    mkdir -p build
+    prepare=""
+    if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+      tests/fresh-root.sh --prepare build >build/fresh-root-prepare.log 2>&1 &
+      prepare=$!
+    fi
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$jobs"
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
     (cd build && ctest --output-on-failure -j"$jobs")
+    [ -z "$prepare" ] || wait "$prepare" || cat build/fresh-root-prepare.log
+    tests/fresh-root.sh build
     if [ -x tests/extra-checks.sh ]; then tests/extra-checks.sh; fi
     ;;
 esac
