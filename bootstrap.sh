@@ -33,9 +33,9 @@ case "$mode" in
   test)
     # Tests, benchmarks and fuzzers; a real X server for the display tests;
     # the tools the packaging test checks with; ffmpeg for recording tests;
-    # debootstrap for the check on a fresh Debian 12 root.
+    # debootstrap and git for the check on a fresh Debian 12 root.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
-      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev debootstrap)
+      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev debootstrap git)
     ;;
   *)
     echo "usage: $0 play [show options] | test | packages play|test" >&2
