@@ -3,6 +3,7 @@
 # (`play`) or builds everything and runs every check (`test`).
 #   ./bootstrap.sh play [show options]   only what building and playing need
 #   ./bootstrap.sh test                  the whole suite, packaging included
+#   ./bootstrap.sh packages play|test    print what that mode installs
 set -euo pipefail
 start=$PWD
 cd "$(dirname "$0")"
@@ -10,11 +11,18 @@ repo=$PWD
 
 mode=${1:-play}
 [ $# -gt 0 ] && shift
+# The fresh-root check reads the lists from here rather than keeping a copy.
+list_only=false
+if [ "$mode" = packages ]; then
+  list_only=true
+  mode=${1:-play}
+  [ $# -gt 0 ] && shift
+fi
 
 # Building the show and generating its assets.
 packages=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libepoxy-dev libgl-dev libglu1-mesa-dev libegl-dev
-  libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core)
+  libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
 case "$mode" in
   play)
     # Window frames on Wayland desktops: SDL draws them through libdecor,
@@ -28,16 +36,23 @@ case "$mode" in
   test)
     # Tests, benchmarks and fuzzers; a real X server, a window manager and a
     # Wayland compositor (with libdecor's frames) for the display tests; the
-    # tools the packaging test checks with; ffmpeg for recording tests.
+    # tools the packaging test checks with; ffmpeg for recording tests;
+    # debootstrap and git for the check on a fresh Debian 12 root.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
       xvfb xauth xdotool openbox weston libdecor-0-plugin-1-cairo
-      desktop-file-utils lintian dpkg-dev appstream appstream-compose)
+      desktop-file-utils lintian dpkg-dev appstream appstream-compose
+      debootstrap git)
     ;;
   *)
-    echo "usage: $0 play [show options] | test" >&2
+    echo "usage: $0 play [show options] | test | packages play|test" >&2
     exit 2
     ;;
 esac
+
+if $list_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -69,10 +84,21 @@ case "$mode" in
     cd "$start" && exec "$repo/build-play/quorblestration9" "$@"
     ;;
   test)
+    # The fresh root's download runs while the project builds (when no
+    # password is asked for); the check after the suite reports whatever
+    # it could not make.
+    mkdir -p build
+    prepare=""
+    if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+      tests/fresh-root.sh --prepare build >build/fresh-root-prepare.log 2>&1 &
+      prepare=$!
+    fi
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$jobs"
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
     (cd build && ctest --output-on-failure -j"$jobs")
+    [ -z "$prepare" ] || wait "$prepare" || cat build/fresh-root-prepare.log
+    tests/fresh-root.sh build
     if [ -x tests/extra-checks.sh ]; then tests/extra-checks.sh; fi
     ;;
 esac

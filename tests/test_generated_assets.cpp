@@ -670,4 +670,113 @@ TEST(GeneratedAssetsDeterminism, SecondGenerationIsByteIdentical)
     RecordProperty("visual_assets_seconds", std::to_string(visualSeconds));
 }
 
+#ifndef Q9_CMAKE_COMMAND
+#define Q9_CMAKE_COMMAND "cmake"
+#endif
+
+// Runs a command through the shell; its exit status and everything it printed.
+std::pair<int, std::string> runCaptured(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {-1, output};
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+const std::vector<std::string> coreFaces = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "DejaVuSansMono.ttf",
+                                            "DejaVuSansMono-Bold.ttf"};
+const std::vector<std::string> extraFaces = {"DejaVuSansCondensed-Bold.ttf", "DejaVuSans-ExtraLight.ttf",
+                                             "DejaVuSerif-BoldItalic.ttf"};
+
+std::vector<std::string> inFolder(const std::string& folder, std::vector<std::string> faces)
+{
+    for (std::string& face : faces)
+        face = folder + "/" + face;
+    return faces;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Configure's font check run on its own against two folders, "a" then "b",
+// holding empty stand-ins for the given faces ("a/<file>", "b/<file>").
+struct FontFolders {
+    explicit FontFolders(const std::vector<std::string>& files)
+    {
+        fs::create_directories(dir.path / "a");
+        fs::create_directories(dir.path / "b");
+        for (const std::string& file : files)
+            std::ofstream(dir.path / file).put('\0');
+    }
+    std::pair<int, std::string> check() const
+    {
+        const std::string folders = (dir.path / "a").string() + ";" + (dir.path / "b").string();
+        return runCaptured(quoted(Q9_CMAKE_COMMAND) + " " + quoted("-DQ9_FONT_DIRS=" + folders) + " -P " +
+                           quoted(std::string(Q9_SOURCE_DIR) + "/tools/fonts.cmake"));
+    }
+    TempFolder dir;
+};
+
+TEST(FontCheck, NamesEveryMissingFaceAndItsPackage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        std::vector<std::string> named;    // in the error
+        std::vector<std::string> notNamed; // not in the error
+    };
+    const std::vector<Case> cases = {
+        {"no fonts at all", {}, coreFaces + extraFaces + std::vector<std::string>{"fonts-dejavu-core", "fonts-dejavu-extra"}, {}},
+        // A fresh Debian 12 with fonts-dejavu-core alone.
+        {"core faces only", inFolder("a", coreFaces),
+         extraFaces + std::vector<std::string>{"apt-get install fonts-dejavu-extra"},
+         coreFaces + std::vector<std::string>{"fonts-dejavu-core"}},
+        {"one extra face missing", inFolder("a", coreFaces) + inFolder("b", {extraFaces[0], extraFaces[1]}),
+         {"DejaVuSerif-BoldItalic.ttf (Debian package fonts-dejavu-extra)"},
+         coreFaces + std::vector<std::string>{extraFaces[0], extraFaces[1], "fonts-dejavu-core"}},
+        {"one core face missing", inFolder("b", extraFaces) + inFolder("a", {coreFaces[0], coreFaces[1], coreFaces[2]}),
+         {"DejaVuSansMono-Bold.ttf (Debian package fonts-dejavu-core)"},
+         extraFaces + std::vector<std::string>{coreFaces[0], coreFaces[1], "fonts-dejavu-extra"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontFolders folders(c.present);
+        ASSERT_FALSE(folders.dir.path.empty());
+        const auto [status, output] = folders.check();
+        EXPECT_NE(status, 0) << output;
+        // The faces that were found are listed before the error.
+        const size_t at = output.find("CMake Error");
+        ASSERT_NE(at, std::string::npos) << output;
+        const std::string error = output.substr(at);
+        for (const std::string& text : c.named)
+            EXPECT_NE(error.find(text), std::string::npos) << "should name " << text << ":\n" << error;
+        for (const std::string& text : c.notNamed)
+            EXPECT_EQ(error.find(text), std::string::npos) << "should not name " << text << ":\n" << error;
+    }
+}
+
+// Every face found, each in the first folder that has it: the generators
+// open exactly the files the check looked at.
+TEST(FontCheck, FindsEachFaceInTheFirstFolderThatHasIt)
+{
+    FontFolders folders(inFolder("a", coreFaces) + inFolder("b", coreFaces + extraFaces));
+    ASSERT_FALSE(folders.dir.path.empty());
+    const auto [status, output] = folders.check();
+    ASSERT_EQ(status, 0) << output;
+    for (const auto& [folder, faces] : {std::pair{"a", coreFaces}, std::pair{"b", extraFaces}})
+        for (const std::string& face : faces)
+            EXPECT_NE(output.find("=" + (folders.dir.path / folder / face).string() + "\n"), std::string::npos)
+                << face << " not taken from " << folder << ":\n" << output;
+    for (const std::string& face : coreFaces)
+        EXPECT_EQ(output.find((folders.dir.path / "b" / face).string()), std::string::npos) << output;
+}
+
 } // namespace

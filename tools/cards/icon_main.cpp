@@ -7,10 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef Q9_DEJAVU_DIR
-#define Q9_DEJAVU_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
-
 int main(int argc, char** argv) {
     char* end = nullptr;
     const long size = argc == 3 ? std::strtol(argv[1], &end, 10) : 0;
@@ -18,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <size 16-1024> <file.png>\n", argv[0]);
         return 2;
     }
-    cards::Fonts fonts(Q9_DEJAVU_DIR);
+    cards::Fonts fonts;
     if (!fonts.ok()) return 1;
     if (!cards::savePng(cards::appIcon(fonts, int(size)), argv[2], true)) {
         std::fprintf(stderr, "q9_gen_icon: cannot write %s: %s\n", argv[2], SDL_GetError());

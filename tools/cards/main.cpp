@@ -11,10 +11,6 @@
 #include <filesystem>
 #include <functional>
 
-#ifndef Q9_DEJAVU_DIR
-#define Q9_DEJAVU_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
-
 int main(int argc, char** argv) {
     using namespace cards;
     if (argc < 2) {
@@ -29,7 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "q9_gen_cards: cannot create %s: %s\n", data.string().c_str(), ec.message().c_str());
         return 1;
     }
-    Fonts fonts(Q9_DEJAVU_DIR);
+    Fonts fonts;
     if (!fonts.ok()) return 1;
 
     enum class Kind { Jpg, Png, PngAlpha };

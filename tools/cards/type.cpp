@@ -147,14 +147,16 @@ void Font::drawCentred(Mask& dst, std::u32string_view text, float cx, float base
     draw(dst, text, cx - width(text, st) * 0.5f, baseline, st);
 }
 
-Fonts::Fonts(const std::string& dir)
-    : sansBold(dir + "/DejaVuSans-Bold.ttf"),
-      condensedBold(dir + "/DejaVuSansCondensed-Bold.ttf"),
-      sans(dir + "/DejaVuSans.ttf"),
-      extraLight(dir + "/DejaVuSans-ExtraLight.ttf"),
-      mono(dir + "/DejaVuSansMono.ttf"),
-      monoBold(dir + "/DejaVuSansMono-Bold.ttf"),
-      serifBoldItalic(dir + "/DejaVuSerif-BoldItalic.ttf") {}
+// The paths come from the font list in tools/fonts.cmake, which configure
+// has already checked.
+Fonts::Fonts()
+    : sansBold(Q9_FONT_SANS_BOLD),
+      condensedBold(Q9_FONT_CONDENSED_BOLD),
+      sans(Q9_FONT_SANS),
+      extraLight(Q9_FONT_EXTRA_LIGHT),
+      mono(Q9_FONT_MONO),
+      monoBold(Q9_FONT_MONO_BOLD),
+      serifBoldItalic(Q9_FONT_SERIF_BOLD_ITALIC) {}
 
 bool Fonts::ok() const {
     return sansBold.ok() && condensedBold.ok() && sans.ok() && extraLight.ok() && mono.ok() && monoBold.ok() &&

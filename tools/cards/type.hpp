@@ -58,7 +58,7 @@ private:
 
 // The DejaVu faces the cards use, loaded once.
 struct Fonts {
-    explicit Fonts(const std::string& dir);
+    Fonts();
     bool ok() const;
     Font sansBold, condensedBold, sans, extraLight, mono, monoBold, serifBoldItalic;
 };
