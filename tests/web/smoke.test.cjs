@@ -49,7 +49,7 @@ test('a WebGL page gets animation frames and draws on SwiftShader', { timeout: 1
     assert.match(await page.evaluate(() => window.renderer), /SwiftShader/i);
     // A page whose frame loop never advances stays at one or two ticks.
     await page.waitForFunction(() => window.ticks >= 30, { timeout: 60000 });
-    const [r, g, b, a] = await page.evaluate(() => window.centrePixel());
+    const [r, g, b, a] = await page.evaluate(() => window.centrePixel);
     assert.deepStrictEqual([r, g, b, a].map((v) => Math.round(v / 5)), [51, 102, 204, 255].map((v) => Math.round(v / 5)));
   });
 });
