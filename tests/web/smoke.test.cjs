@@ -1,0 +1,77 @@
+// The browser test tools themselves: Debian's Chromium driven by
+// puppeteer-core runs a WebGL frame loop, plays audio and serves only the
+// site's folder. Run: node --test tests/web/
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('path');
+const { serveFolder, fileFor } = require('./static_server.cjs');
+const { launch } = require('./browser.cjs');
+
+const folder = path.join(__dirname, 'smoke');
+
+test('the server maps addresses into its folder and nothing outside it', () => {
+  const root = '/srv/site';
+  const cases = [
+    ['/', '/srv/site/index.html'],
+    ['/index.js?x=1', '/srv/site/index.js'],
+    ['/a/b.wasm', '/srv/site/a/b.wasm'],
+    ['/../etc/passwd', '/srv/site/etc/passwd'], // URL parsing drops the climb
+    ['/%2e%2e/etc/passwd', '/srv/site/etc/passwd'],
+    ['/%2e%2e%2fetc/passwd', null], // an encoded slash survives URL parsing
+    ['/..%2f..%2fetc/passwd', null],
+    ['/..%2fsite2/x', null], // a sibling folder whose name starts the same
+  ];
+  for (const [url, want] of cases)
+    assert.strictEqual(fileFor(root, url), want, url);
+});
+
+async function withPage(options, body) {
+  const server = await serveFolder(folder);
+  const browser = await launch(options);
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await page.goto(server.url, { waitUntil: 'load' });
+    await body(page);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+test('a WebGL page gets animation frames and draws on SwiftShader', { timeout: 120000 }, async () => {
+  await withPage({}, async (page) => {
+    assert.strictEqual(await page.evaluate(() => window.webgl), true);
+    assert.match(await page.evaluate(() => window.renderer), /SwiftShader/i);
+    // A page whose frame loop never advances stays at one or two ticks.
+    await page.waitForFunction(() => window.ticks >= 30, { timeout: 60000 });
+    const [r, g, b, a] = await page.evaluate(() => window.centrePixel);
+    assert.deepStrictEqual([r, g, b, a].map((v) => Math.round(v / 5)), [51, 102, 204, 255].map((v) => Math.round(v / 5)));
+  });
+});
+
+test('an audio context runs without a click and its clock advances', { timeout: 120000 }, async () => {
+  await withPage({}, async (page) => {
+    const state = await page.evaluate(async () => {
+      const context = new AudioContext();
+      const oscillator = context.createOscillator();
+      oscillator.connect(context.destination);
+      oscillator.start();
+      const before = context.currentTime;
+      await new Promise((done) => setTimeout(done, 500));
+      return { state: context.state, advanced: context.currentTime - before };
+    });
+    assert.strictEqual(state.state, 'running');
+    assert.ok(state.advanced > 0.1, `audio clock advanced ${state.advanced} s in 0.5 s`);
+  });
+});
+
+test('with WebGL turned off the page gets no context', { timeout: 120000 }, async () => {
+  await withPage({ webgl: false }, async (page) => {
+    assert.strictEqual(await page.evaluate(() => window.webgl), false);
+  });
+});
