@@ -1,6 +1,6 @@
-// The pacer fed with simulated times: a draw time per frame and a display
-// that either returns every swap at once or holds it until the next
-// refresh, as vsync does.
+// The pacer fed with simulated times: a draw time per frame, and a display
+// whose swaps either return at once or wait, as vsync does, while its swap
+// chain is full.
 #include "window/frame_pacer.h"
 
 #include <gtest/gtest.h>

@@ -103,9 +103,9 @@ TEST(GLWindowPresent, ShownWindowPacesWhereSwapsDoNotWait)
 {
     GLWindow shown(32, 32, 32, false, "q9 test");
     ASSERT_TRUE(shown.isReady());
-    for (int i = 0; i < 40 && !shown.pacedByClock(); ++i)
+    for (int i = 0; i < 200 && !shown.pacedByClock(); ++i)
         shown.presentAndPump();
-    ASSERT_TRUE(shown.pacedByClock()) << "40 instant swaps went unnoticed";
+    ASSERT_TRUE(shown.pacedByClock()) << "200 instant swaps went unnoticed";
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 30; ++i)
         shown.presentAndPump();
