@@ -20,7 +20,7 @@ FramePacer::Micros FramePacer::waitBeforePresent(Micros now)
     if (now < deadline)
         wait = deadline - now;
     else if (now - deadline >= period)
-        deadline = now; // after a long frame: no burst of frames to catch up
+        deadline = now; // a whole period late: start afresh, no burst to catch up
     // From the deadline, not from now: oversleeping does not add up.
     deadline += period;
     return wait;
