@@ -138,9 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A 100 ms frame every second: the frames after it are not rushed.
         RateCase{"NoWaitLongFrames", 60, {}, [](int f) { return Micros{f % 60 == 59 ? 100000 : 2000}; }, true, 55,
                  56},
+        // Barely faster than the display: paced all the same.
+        RateCase{"NoWaitAt70Fps", 60, {}, [](int) { return Micros{14285}; }, true, 59.9, 60.1},
         // Slower than the display: nothing to pace.
         RateCase{"NoWaitSlowFrames", 60, {}, [](int) { return Micros{25000}; }, false, 39.9, 40.1},
         RateCase{"VsyncFastFrames", 60, {p60, 2, {}}, [](int) { return Micros{2000}; }, false, 59.9, 60.1},
+        RateCase{"VsyncTripleBuffered", 60, {p60, 3, {}}, [](int) { return Micros{1000}; }, false, 59.9, 60.1},
         // The display a little slower than it says: vsync alone rules.
         RateCase{"VsyncAt5994Hz", 60, {16683, 2, {}}, [](int) { return Micros{2000}; }, false, 59.8, 60.0},
         RateCase{"Vsync144Hz", 144, {6944, 2, {}}, [](int) { return Micros{1000}; }, false, 143.8, 144.2},

@@ -38,5 +38,5 @@ void FramePacer::presented(Micros now)
         return;
     // The slot written next holds the present `measured` presents ago.
     const Micros span = now - recent[next];
-    byClock = span * 4 < Micros{measured} * period * 3;
+    byClock = span * 10 < Micros{measured} * period * 9;
 }

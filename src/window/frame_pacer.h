@@ -29,10 +29,11 @@ public:
     Micros refreshPeriod() const { return period; }
 
 private:
-    // Presents that span less than 3/4 of this many refresh periods did not
-    // wait: a display-bound swap chain lets at most two or three frames
-    // through early, and noise averages out over half a second.
-    static constexpr int measured = 30;
+    // Presents that span less than 9/10 of this many refresh periods did not
+    // wait: a display-bound swap chain lets at most two or three of them
+    // through early, and a second leaves room for a late reading of the
+    // clock. Unwaited frames slower than that are within 10 % of the rate.
+    static constexpr int measured = 60;
 
     Micros period;
     bool byClock = false;
