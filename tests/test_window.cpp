@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 TEST(GLWindowPresent, EmptyQueuePresents)
@@ -92,6 +94,32 @@ TEST(GLWindowCreate, InitialStateAndViewport)
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     EXPECT_GE(depthBits, 16);
     EXPECT_GE(stencilBits, 8);
+}
+
+// The offscreen driver's swaps never wait for a display. A shown window
+// finds that out and presents at most once a refresh (60 Hz: the driver
+// reports no rate); an offline one keeps presenting as fast as it can.
+TEST(GLWindowPresent, ShownWindowPacesWhereSwapsDoNotWait)
+{
+    GLWindow shown(32, 32, 32, false, "q9 test");
+    ASSERT_TRUE(shown.isReady());
+    for (int i = 0; i < 200 && !shown.pacedByClock(); ++i)
+        shown.presentAndPump();
+    ASSERT_TRUE(shown.pacedByClock()) << "200 instant swaps went unnoticed";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i)
+        shown.presentAndPump();
+    // 30 refreshes take half a second; unpaced, a few milliseconds.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
+}
+
+TEST(GLWindowPresent, HiddenWindowNeverPaces)
+{
+    GlTestWindow w(32, 32);
+    ASSERT_TRUE(w.isReady());
+    for (int i = 0; i < 100; ++i)
+        w.window.presentAndPump();
+    EXPECT_FALSE(w.window.pacedByClock());
 }
 
 TEST(GLWindowCreate, RefusesSizesBelowOne)

@@ -156,7 +156,25 @@ void placeWindow(VideoWindow& w, bool fit, const SDL_Rect& usable)
         SDL_SetWindowPosition(w.window, usable.x + f.left, usable.y + f.top);
 }
 
-VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk)
+// Adaptive vsync sends a late frame at once instead of holding it for a
+// whole refresh; plain vsync where the driver lacks it. An offline window
+// draws as fast as it can: nothing is shown.
+void chooseSwapInterval(bool hidden)
+{
+    if (hidden)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+}
+
+int refreshRate(SDL_Window* window)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk, bool hidden)
 {
     if (!attributesOk)
         return VideoStep::choosePixelFormat;
@@ -167,8 +185,8 @@ VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk)
         return VideoStep::createContext;
     if (SDL_GL_MakeCurrent(w.window, w.context) != 0)
         return VideoStep::makeCurrent;
-    // No swap interval: frames go out as fast as the driver presents them.
-    SDL_GL_SetSwapInterval(0);
+    chooseSwapInterval(hidden);
+    w.obtained.refreshHz = refreshRate(w.window);
     return VideoStep::ok;
 }
 
@@ -222,7 +240,7 @@ VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
     } else if (!request.hidden) {
         placeWindow(w, fit, usable);
     }
-    if (const VideoStep s = makeContext(w, attributesOk, profileOk); s != VideoStep::ok)
+    if (const VideoStep s = makeContext(w, attributesOk, profileOk, request.hidden); s != VideoStep::ok)
         return s;
     if (!request.hidden)
         SDL_RaiseWindow(w.window);

@@ -44,6 +44,7 @@ struct VideoObtained {
     int width = 0;
     int height = 0;
     FullscreenOutcome fullscreen = FullscreenOutcome::asRequested;
+    int refreshHz = 0; // of the window's display; 0 when it does not say
 };
 
 // Builds as much as it can, in order; `failedStep` says where it stopped.
@@ -59,6 +60,8 @@ void* videoWindowHandle(VideoWindow* window);
 // Last error text of the video layer, for a diagnostic line on stderr.
 std::string videoErrorText();
 
+// A shown window's swap waits for the display where the driver can
+// (adaptive vsync, else vsync); a hidden one's never does.
 void swapVideoWindow(VideoWindow* window);
 
 enum class VideoEvent { none, quitRequest, other };

@@ -6,8 +6,10 @@
 #include "platform/video.h"
 #include "window/frame_sink.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 struct Failure {
@@ -31,6 +33,12 @@ Failure failureFor(platform::VideoStep step)
     case VideoStep::makeCurrent: return {"Unable to select HRC", "GLWindow::GLWindow", true};
     default: return {nullptr, nullptr, false};
     }
+}
+
+FramePacer::Micros steadyMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
@@ -76,6 +84,8 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glEnable(GL_CULL_FACE);
+    if (!hidden)
+        pacer.emplace(FramePacer::periodFor(obtained.refreshHz));
     ready = true;
 }
 
@@ -97,10 +107,22 @@ bool GLWindow::presentAndPump()
         quitSeen = true;
         return false;
     }
-    platform::swapVideoWindow(window);
+    swapPaced();
     if (frameSink)
         frameSink->afterSwap();
     return true;
+}
+
+void GLWindow::swapPaced()
+{
+    if (pacer) {
+        const FramePacer::Micros wait = pacer->waitBeforePresent(steadyMicros());
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
+    platform::swapVideoWindow(window);
+    if (pacer)
+        pacer->presented(steadyMicros());
 }
 
 void GLWindow::startMusic(const char* fileName, float startSeconds)

@@ -1,6 +1,9 @@
 // The show's one window with its display mode and OpenGL context.
 #pragma once
+#include "window/frame_pacer.h"
+
 #include <cstdint>
+#include <optional>
 
 class FrameSink;
 
@@ -25,7 +28,9 @@ public:
 
     // Presents the frame and handles at most one pending event. A quit
     // request (window closed, Escape pressed) returns false and presents
-    // nothing; the request is remembered in quitRequested().
+    // nothing; the request is remembered in quitRequested(). A shown window
+    // presents at most once per refresh of its display; a hidden one as
+    // often as it is asked.
     bool presentAndPump();
 
     void startMusic(const char* fileName, float startSeconds);
@@ -40,8 +45,15 @@ public:
     // Shown every presented frame (null for none); it must outlive its use.
     void setFrameSink(FrameSink* sink) { frameSink = sink; }
 
+    // Whether a shown window found that presenting does not wait for the
+    // display, and paces its frames by the clock.
+    bool pacedByClock() const { return pacer && pacer->pacing(); }
+
 private:
+    void swapPaced();
+
     platform::VideoWindow* window = nullptr;
+    std::optional<FramePacer> pacer; // shown windows only
     bool ready = false;
     int clientWidth = 0;
     int clientHeight = 0;
