@@ -24,9 +24,10 @@ case "$mode" in
     ;;
   test)
     # Tests, benchmarks and fuzzers; a real X server for the display tests;
-    # the tools the packaging test checks with; ffmpeg for recording tests.
+    # the tools the packaging test checks with; ffmpeg for recording tests;
+    # a real sound server and its recorder for the live sound tests.
     packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
-      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev)
+      xvfb xauth xdotool desktop-file-utils lintian dpkg-dev pulseaudio pulseaudio-utils)
     ;;
   *)
     echo "usage: $0 play [show options] | test" >&2

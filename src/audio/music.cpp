@@ -26,14 +26,16 @@ namespace {
 // a stream at another rate reopens it at its own, and SDL converts.
 constexpr int probeRate = 44100;
 constexpr int chunkFrames = 1024;
-// Frames per device buffer: what the output holds beyond the callback.
-// Q9_AUDIO_BUFFER_FRAMES overrides it, for measuring dropouts.
-constexpr int defaultBufferFrames = 1024;
+// Frames per device buffer (~93 ms at 44.1 kHz): on a busy machine the
+// output runs dry whenever the audio thread waits longer than the buffer
+// lasts; 1024 and 2048 frames did two to three times as often as this.
+// Q9_AUDIO_BUFFER_FRAMES overrides it, for measuring.
+constexpr int defaultBufferFrames = 4096;
 // SDL2 does not report the sound server's latency. Assumed: a callback's
 // first frame is heard half a buffer after the callback, as measured on
 // PulseAudio (SDL asks it for a target latency of one buffer, and calls back
 // when a whole buffer fits).
-constexpr int latencyHalfBuffers = 1;
+constexpr int latencyPercentOfBuffer = 50;
 
 int bufferFramesWanted()
 {
@@ -200,7 +202,7 @@ audio::OutputReport musicOutputReport()
     r.timeNs = (nowUs - ageUs) * 1000;
     r.rate = p.decoder.rate();
     r.bufferFrames = p.device.bufferedFrames();
-    r.latencyFrames = latencyHalfBuffers * r.bufferFrames / 2;
+    r.latencyFrames = r.bufferFrames * latencyPercentOfBuffer / 100;
     return r;
 }
 
