@@ -125,14 +125,16 @@ class MonitorRecording {
 public:
     static constexpr int rate = 44100;
 
-    explicit MonitorRecording(const PulseServer& pulse)
+    explicit MonitorRecording(const PulseServer& pulse) : MonitorRecording(pulse.environment()) {}
+    // On the server that `environment` names.
+    explicit MonitorRecording(const std::vector<std::string>& environment)
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
         pid_ = spawnQuiet({"parec", "--device=q9sink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
                            "--latency-msec=5", "--raw"},
-                          pulse.environment(), fds[1]);
+                          environment, fds[1]);
         ::close(fds[1]);
         reader_ = std::thread([this, fd = fds[0]] { readAll(fd); });
     }

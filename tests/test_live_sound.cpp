@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -23,6 +24,15 @@ const std::vector<int16_t>& decodedMusic()
 {
     static const std::vector<int16_t> music = decodeMusicS16(std::string(Q9_RUN_DIR) + "/vemo.ogg");
     return music;
+}
+
+std::vector<std::string> splitSpaces(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
 }
 
 struct LiveRun {
@@ -45,12 +55,14 @@ LiveRun playLive(PulseServer& pulse, int startMs, const During& during = {}, std
     const std::string log = (std::filesystem::temp_directory_path() /
                              ("q9frames_" + std::to_string(::getpid()) + "_" + std::to_string(startMs) + ".txt"))
                                 .string();
-    for (const std::string& e : pulse.environment())
+    const char* other = std::getenv("Q9_MEASURE_SERVER_ENV"); // measuring on another server
+    const std::vector<std::string> serverEnv = other ? splitSpaces(other) : pulse.environment();
+    for (const std::string& e : serverEnv)
         env.push_back(e);
     env.push_back("SDL_AUDIODRIVER=pulseaudio");
     env.push_back("Q9_FRAME_LOG=" + log);
     LiveRun run;
-    MonitorRecording recording(pulse);
+    MonitorRecording recording(serverEnv);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
         const int64_t startNs = testMonotonicNs();
