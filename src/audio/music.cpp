@@ -215,7 +215,13 @@ int64_t musicHeardFrame()
         const uint32_t elapsed = p.offlineClock->ticks() - p.startTick;
         return p.startFrame + static_cast<int64_t>(elapsed) * p.decoder.rate() / 1000;
     }
-    return std::max<int64_t>(p.startFrame, p.history.end() - p.device.bufferedFrames());
+    // Moves on at real speed between callbacks, so that the spectrum does
+    // not step once per (long) buffer; never beyond what was decoded.
+    const audio::OutputReport r = musicOutputReport();
+    if (r.rate == 0)
+        return p.startFrame;
+    const int64_t since = (platform::monotonicNs() - r.timeNs) * r.rate / 1'000'000'000;
+    return std::clamp(r.frame - r.latencyFrames + since, p.startFrame, std::max(p.startFrame, r.frame + r.bufferFrames));
 }
 
 uint32_t getMusicSpectrum(float* buffer)
