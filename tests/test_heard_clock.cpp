@@ -76,6 +76,27 @@ TEST(HeardClock, LateCallbackHoldsInsteadOfGoingBack)
     EXPECT_NEAR(clock.position(t2 + 20 * ms, report(f1 + buffer, t2)), framesNs(f1 + buffer - latency) + 20 * ms, 1000);
 }
 
+// A sound server may take a second to start a stream after its first
+// buffer: the picture waits for it rather than running on without sound;
+// one that never starts is given up on after the start limit.
+TEST(HeardClock, SlowStartingOutputIsWaitedForLonger)
+{
+    const int64_t first = 10 * ms;
+    HeardClock clock(0, 0);
+    const OutputReport only = report(0, first);
+    const int64_t handed = framesNs(buffer);
+    for (int64_t t = first; t < first + 1'200 * ms; t += 10 * ms)
+        ASSERT_LE(clock.position(t, only), handed) << "ran on " << (t - first) / ms << " ms after the first buffer";
+    const int64_t resumed = first + 1'200 * ms;
+    const SteadyOutput out{buffer, resumed};
+    EXPECT_NEAR(clock.position(resumed + 100 * ms, out.at(resumed + 100 * ms)), out.heardNs(resumed + 100 * ms), 1000);
+
+    HeardClock never(0, 0);
+    for (int64_t t = first; t < first + HeardClock::startLimitNs + 500 * ms; t += 10 * ms)
+        never.position(t, only);
+    EXPECT_NEAR(never.position(first + HeardClock::startLimitNs + 500 * ms, only), handed + 500 * ms, 1000);
+}
+
 // What the position does while callbacks stop: it runs up to the end of
 // what the device was given, holds there until the reports have been quiet
 // for the limit, then runs on at real speed from where it held.
@@ -83,6 +104,7 @@ TEST(HeardClock, StalledOutputHoldsThenFallsBackOnTheClock)
 {
     const int64_t t = 1'000 * ms;
     HeardClock clock(0, t - 5 * ms);
+    clock.position(t - 1 * ms, report(rate - buffer, t - bufferNs)); // the output was moving
     const OutputReport last = report(rate, t);
     const int64_t handed = framesNs(rate + buffer);
     struct Case {
@@ -112,7 +134,9 @@ TEST(HeardClock, ResumedOutputIsWaitedFor)
     HeardClock clock(0, 0);
     const int64_t t = 1'000 * ms;
     const int64_t f = rate;
-    clock.position(t, report(f, t));
+    clock.position(t - bufferNs, report(f - buffer, t - bufferNs));
+    for (int64_t at = t; at < t + 2'000 * ms; at += 10 * ms)
+        clock.position(at, report(f, t));
     const int64_t ranOn = clock.position(t + 2'000 * ms, report(f, t));
     const int64_t resumed = t + 2'000 * ms + 1 * ms;
     // The output takes up where it stopped.

@@ -22,6 +22,9 @@ int64_t HeardClock::position(int64_t nowNs, const OutputReport& latest)
         graceFor = latest.timeNs;
     }
     lastCall = nowNs;
+    if (latest.rate > 0 && firstFrame < 0)
+        firstFrame = latest.frame;
+    moving = moving || (latest.rate > 0 && latest.frame > firstFrame);
     const int64_t candidate = latest.rate > 0 ? followed(nowNs, latest) : startPos + (nowNs - startTime);
     out = std::max(out, candidate);
     return out;
@@ -33,7 +36,7 @@ int64_t HeardClock::position(int64_t nowNs, const OutputReport& latest)
 int64_t HeardClock::followed(int64_t nowNs, const OutputReport& latest)
 {
     const int64_t quiet = nowNs - std::max(latest.timeNs, watchFrom);
-    const int64_t beyond = std::max<int64_t>(0, quiet - quietLimitNs);
+    const int64_t beyond = std::max<int64_t>(0, quiet - (moving ? quietLimitNs : startLimitNs));
     const int64_t sinceReport = std::max<int64_t>(0, nowNs - beyond - latest.timeNs);
     const int64_t heard = framesToNs(latest.frame - latest.latencyFrames, latest.rate) + sinceReport;
     const int64_t handed = framesToNs(latest.frame + latest.bufferFrames, latest.rate);

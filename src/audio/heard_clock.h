@@ -20,13 +20,16 @@ struct OutputReport {
 // the latest report's frame minus the latency, plus the time since it, but
 // never beyond the end of what was handed to the device (so a stalled
 // output stops the picture). When there is no output, or nothing new was
-// reported for quietLimitNs, it runs on at real speed, and when reports come
+// reported for quietLimitNs (startLimitNs before the output has moved at
+// all: a sound server may take a second to start a stream), it runs on at
+// real speed, and when reports come
 // back behind it, it holds until the music catches up: a held picture is
 // back in step as soon as the sound is, where a slowed one would stay off
 // for longer.
 class HeardClock {
 public:
     static constexpr int64_t quietLimitNs = 250'000'000;
+    static constexpr int64_t startLimitNs = 2'000'000'000;
 
     // The music starts at `startNs` of the stream at time `nowNs`.
     HeardClock(int64_t startNs, int64_t nowNs);
@@ -41,6 +44,8 @@ private:
     int64_t lastCall;
     int64_t watchFrom;      // quiet time counts from here at the earliest
     int64_t graceFor = -1;  // the report that already had its grace
+    int64_t firstFrame = -1; // of the first report
+    bool moving = false;     // a report has come beyond the first
     int64_t out;
 };
 
