@@ -51,16 +51,18 @@ inline ShowRun runShowProcess(const std::string& args, const std::string& env = 
 // The show's executable as a running child in the run folder, for tests
 // that act on it while it plays: stdin and stdout on /dev/null, stderr kept
 // in a file. SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy unless
-// `env` says otherwise ("NAME=value" sets, a bare "NAME" unsets). A child
-// still running at destruction is killed.
+// `env` says otherwise ("NAME=value" sets, a bare "NAME" unsets);
+// `executable` is the build tree's show unless another copy is named. A
+// child still running at destruction is killed.
 class ShowChild {
 public:
-    explicit ShowChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+    explicit ShowChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                       const std::string& executable = std::string(Q9_RUN_DIR) + "/quorblestration9")
     {
         static int counter = 0;
         errFile = std::filesystem::temp_directory_path() /
                   ("q9child_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".err");
-        std::vector<std::string> argv{std::string(Q9_RUN_DIR) + "/quorblestration9"};
+        std::vector<std::string> argv{executable};
         argv.insert(argv.end(), args.begin(), args.end());
         childPid = ::fork();
         if (childPid == 0)

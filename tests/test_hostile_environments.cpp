@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "app/schedule.h"
 #include "app/show_assets.h"
+#include "app/show_timer.h"
 #include "audio/music.h"
 #include "platform/tick_clock.h"
 #include "window/frame_sink.h"
@@ -211,7 +212,8 @@ TEST_P(HostileQuitInProcess, EndsBeforeAnotherFrameAndTearsDown)
         probe.showStart = clock.ticks() - startMs;
         EXPECT_EQ(finishLoadingScreen(window, assets), 0);
         probe.inShow = true;
-        const LoopEnd end = runMainLoop(window, assets, clock, probe.showStart);
+        ShowTimer timer(clock, clock.ticks() - probe.showStart);
+        const LoopEnd end = runMainLoop(window, assets, clock, timer);
         shutdownMusic();
         window.setFrameSink(nullptr);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +159,34 @@ TEST(MusicLive, DummyDevicePlaysAndAnalysesWhatIsHeard)
     float spectrum[musicSpectrumSize] = {};
     ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     EXPECT_NEAR(spectrum[30], 0.7f, 0.07f);
+    shutdownMusic();
+}
+
+// The position heard, and with it the spectrum's window, moves on at real
+// speed between the device's callbacks instead of once per buffer.
+TEST(MusicLive, HeardFrameMovesOnBetweenCallbacks)
+{
+    const std::string path = writeSineThenSilence(12, 0.5f);
+    ASSERT_NO_FATAL_FAILURE(playLiveOnTheDummyDevice(path));
+    const auto begin = std::chrono::steady_clock::now();
+    auto elapsedFrames = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() * rate;
+    };
+    int64_t last = musicHeardFrame();
+    double lastAt = elapsedFrames();
+    int moves = 0;
+    for (int i = 0; i < 150; ++i) {
+        SDL_Delay(2);
+        const int64_t now = musicHeardFrame();
+        const double at = elapsedFrames();
+        // A step beyond the time passed is callback jitter, far below a
+        // buffer (4096 frames).
+        EXPECT_LT(static_cast<double>(now - last) - (at - lastAt), 2048.0) << "step at sample " << i;
+        moves += now > last ? 1 : 0;
+        last = now;
+        lastAt = at;
+    }
+    EXPECT_GT(moves, 100) << "the position stood still between callbacks";
     shutdownMusic();
 }
 

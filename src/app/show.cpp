@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/show_assets.h"
+#include "app/show_timer.h"
 #include "audio/music.h"
 #include "capture/capture.h"
 #include "platform/tick_clock.h"
@@ -72,13 +73,13 @@ bool playShow(GLWindow& window, ShowAssets& assets, platform::ShowClock& clock, 
     capture.setPhase(Capture::Phase::between);
     window.presentAndPump();
     window.startMusic("vemo.ogg", static_cast<float>(options.startMs / 1000.0));
-    const uint32_t showStart = clock.ticks() - options.startMs;
-    capture.musicStarted(showStart);
+    ShowTimer timer(clock, options.startMs);
+    capture.musicStarted(clock.ticks() - options.startMs);
     capture.setPhase(Capture::Phase::loading);
     if (finishLoadingScreen(window, assets) != 0)
         clock.sleep(2000); // keeps the warning readable; the show clock runs on
     capture.setPhase(Capture::Phase::show);
-    return runMainLoop(window, assets, clock, showStart) == LoopEnd::showEnded;
+    return runMainLoop(window, assets, clock, timer) == LoopEnd::showEnded;
 }
 } // namespace
 

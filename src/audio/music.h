@@ -6,6 +6,9 @@
 namespace platform {
 class ShowClock;
 }
+namespace audio {
+struct OutputReport;
+}
 
 // The stream handle: 0 while no stream exists.
 extern uint32_t musicStream;
@@ -32,6 +35,9 @@ uint32_t getMusicSpectrum(float* buffer);
 // moment playMusic ran. Null (the default) plays on the audio device. Call
 // before initMusic; the clock must outlive the music.
 void setMusicOffline(const platform::ShowClock* clock);
+// The audio output's latest callback; rate 0 when there is none to follow
+// (offline, no device, not playing, or no callback yet).
+audio::OutputReport musicOutputReport();
 // Frames of the stream heard so far (for tests and diagnostics).
 int64_t musicHeardFrame();
 // Closes the device first, so the audio thread has stopped before the

@@ -19,7 +19,7 @@ void SDLCALL audioCallback(void* user, Uint8* stream, int len)
 
 AudioDevice::~AudioDevice() { close(); }
 
-bool AudioDevice::open(int rate, int channels, AudioPullFn pull)
+bool AudioDevice::open(int rate, int channels, int bufferFrames, AudioPullFn pull)
 {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -30,7 +30,7 @@ bool AudioDevice::open(int rate, int channels, AudioPullFn pull)
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = static_cast<Uint8>(channels);
-    want.samples = 1024;
+    want.samples = static_cast<Uint16>(bufferFrames);
     want.callback = audioCallback;
     want.userdata = &pullFn;
     SDL_AudioSpec have{};
@@ -41,7 +41,7 @@ bool AudioDevice::open(int rate, int channels, AudioPullFn pull)
     }
     obtainedRate = have.freq;
     obtainedChannels = have.channels;
-    bufferFrames = have.samples;
+    obtainedBufferFrames = have.samples;
     return true;
 }
 

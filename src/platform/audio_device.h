@@ -15,9 +15,10 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // Opens the default output at `rate` Hz; the device starts paused.
-    // Returns false when there is no usable output.
-    bool open(int rate, int channels, AudioPullFn pull);
+    // Opens the default output at `rate` Hz with buffers of about
+    // `bufferFrames`; the device starts paused. Returns false when there is
+    // no usable output.
+    bool open(int rate, int channels, int bufferFrames, AudioPullFn pull);
     void start();
     void close();
 
@@ -26,13 +27,13 @@ public:
     int channels() const { return obtainedChannels; }
     // Frames the device holds beyond what the callback has produced so far:
     // the delay between producing a sample and hearing it.
-    int bufferedFrames() const { return bufferFrames; }
+    int bufferedFrames() const { return obtainedBufferFrames; }
 
 private:
     unsigned device = 0;
     int obtainedRate = 0;
     int obtainedChannels = 0;
-    int bufferFrames = 0;
+    int obtainedBufferFrames = 0;
     bool ownsAudio = false;
     AudioPullFn pullFn;
 };

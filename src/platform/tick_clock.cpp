@@ -14,6 +14,13 @@ uint32_t getTickCount()
     return static_cast<uint32_t>(ms);
 }
 
+int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 void ShowClock::sleep(uint32_t ms)
 {
     if (isVirtual) {

@@ -7,6 +7,8 @@ namespace platform {
 // Milliseconds since system start, truncated to 32 bits (wraps after ~49.7
 // days). Any thread.
 uint32_t getTickCount();
+// The same counter in nanoseconds, not truncated. Any thread.
+int64_t monotonicNs();
 
 // The one clock a show runs on, passed by value or reference to whatever
 // reads it: the real tick counter for a live show, or a virtual counter that

@@ -1,0 +1,52 @@
+// Where the music is as heard, from what the audio thread reports, moving
+// at real speed between its callbacks. Pure: fed reports and times, so it
+// can be tested without a device.
+#pragma once
+#include <cstdint>
+
+namespace audio {
+
+// The latest callback of the audio output, as the audio thread reported it.
+struct OutputReport {
+    int64_t frame = 0;     // stream frame at the start of the buffer it filled
+    int64_t timeNs = 0;    // monotonic time of that callback
+    int rate = 0;          // stream frames per second; 0 while nothing was reported
+    int bufferFrames = 0;  // frames per callback
+    int latencyFrames = 0; // from the start of a callback until its first frame is heard
+};
+
+// Music position in nanoseconds of the stream, never going backwards.
+// While the output reports progress, the position is the frame heard:
+// the latest report's frame minus the latency, plus the time since it, but
+// never beyond the end of what was handed to the device (so a stalled
+// output stops the picture). When there is no output, or nothing new was
+// reported for quietLimitNs (startLimitNs before the output has moved at
+// all: a sound server may take a second to start a stream), it runs on at
+// real speed, and when reports come
+// back behind it, it holds until the music catches up: a held picture is
+// back in step as soon as the sound is, where a slowed one would stay off
+// for longer.
+class HeardClock {
+public:
+    static constexpr int64_t quietLimitNs = 250'000'000;
+    static constexpr int64_t startLimitNs = 2'000'000'000;
+
+    // The music starts at `startNs` of the stream at time `nowNs`.
+    HeardClock(int64_t startNs, int64_t nowNs);
+
+    int64_t position(int64_t nowNs, const OutputReport& latest);
+
+private:
+    int64_t followed(int64_t nowNs, const OutputReport& latest);
+
+    int64_t startPos;
+    int64_t startTime;
+    int64_t lastCall;
+    int64_t watchFrom;      // quiet time counts from here at the earliest
+    int64_t graceFor = -1;  // the report that already had its grace
+    int64_t firstFrame = -1; // of the first report
+    bool moving = false;     // a report has come beyond the first
+    int64_t out;
+};
+
+} // namespace audio

@@ -1,0 +1,206 @@
+// What a recording of the sound server says was heard: the recording is
+// lined up with the decoded music, piece by piece. A piece is a run of
+// recorded frames equal to a run of music frames (within a rounding
+// tolerance); silence that the server put between pieces (the output ran
+// dry) is a dropout.
+#pragma once
+#include "audio/ogg_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The whole file decoded as the show decodes it, as interleaved stereo s16
+// rounded to nearest (what the server makes of the floats it is given).
+inline std::vector<int16_t> decodeMusicS16(const std::string& path)
+{
+    std::vector<int16_t> out;
+    audio::OggDecoder decoder;
+    if (!decoder.open(path))
+        return out;
+    std::vector<float> chunk(4096 * 2);
+    for (int got; (got = decoder.readStereo(chunk.data(), 4096)) > 0;)
+        for (int i = 0; i < got * 2; ++i)
+            out.push_back(static_cast<int16_t>(std::clamp(std::lrint(chunk[i] * 32768.0f), -32768L, 32767L)));
+    return out;
+}
+
+struct HeardPiece {
+    int64_t recStart = 0, recEnd = 0; // recorded frames [recStart, recEnd)
+    int64_t musicStart = 0;           // equal music frames from here on
+    int64_t musicEnd() const { return musicStart + recEnd - recStart; }
+};
+
+class HeardMusic {
+public:
+    // Samples may differ by `tolerance` (float to s16 rounding).
+    static constexpr int tolerance = 2;
+
+    HeardMusic(const std::vector<int16_t>& recording, const std::vector<int16_t>& music, int64_t expectedStart)
+        : rec(recording), ref(music)
+    {
+        align(expectedStart);
+    }
+
+    const std::vector<HeardPiece>& pieces() const { return found; }
+    // Loud recorded frames that match no music.
+    int64_t strayFrames() const { return stray; }
+    // Joins where the server inserted silence; and the frames inserted.
+    int dropouts() const { return countGaps().first; }
+    int64_t insertedFrames() const { return countGaps().second; }
+    // Music frames not heard between pieces: after running dry, the server
+    // drops what arrives too late for its place. And frames heard twice.
+    int64_t droppedFrames() const { return joins().first; }
+    int64_t repeatedFrames() const { return joins().second; }
+    // One line per piece, for failure messages.
+    std::string describe() const
+    {
+        std::string text;
+        for (const HeardPiece& p : found)
+            text += "recorded " + std::to_string(p.recStart) + ".." + std::to_string(p.recEnd) + " = music " +
+                    std::to_string(p.musicStart) + ".." + std::to_string(p.musicEnd()) + "\n";
+        return text + std::to_string(stray) + " stray frames\n";
+    }
+    int64_t lastMusicFrame() const { return found.empty() ? 0 : found.back().musicEnd(); }
+    // The music frame being heard at recorded frame `f`; between pieces,
+    // where the music stands.
+    int64_t musicAt(int64_t f) const
+    {
+        for (const HeardPiece& p : found) {
+            if (f < p.recStart)
+                return p.musicStart;
+            if (f < p.recEnd)
+                return p.musicStart + (f - p.recStart);
+        }
+        return lastMusicFrame();
+    }
+
+private:
+    static constexpr int window = 1024; // frames that must agree to start a piece
+
+    int64_t recFrames() const { return static_cast<int64_t>(rec.size() / 2); }
+    int64_t refFrames() const { return static_cast<int64_t>(ref.size() / 2); }
+    bool same(int64_t r, int64_t m) const
+    {
+        return m >= 0 && m < refFrames() && std::abs(rec[2 * r] - ref[2 * m]) <= tolerance &&
+               std::abs(rec[2 * r + 1] - ref[2 * m + 1]) <= tolerance;
+    }
+    bool silent(int64_t r) const { return std::abs(rec[2 * r]) <= tolerance && std::abs(rec[2 * r + 1]) <= tolerance; }
+    bool runMatches(int64_t r, int64_t m) const
+    {
+        for (int i = 0; i < window && r + i < recFrames(); ++i)
+            if (!same(r + i, m + i))
+                return false;
+        return true;
+    }
+    // The music frame that recorded frame `r` starts, searched outward from
+    // `hint` (a dropout only ever puts the music behind); -1 if none.
+    int64_t locate(int64_t r, int64_t hint, int64_t below, int64_t above) const
+    {
+        for (int64_t m = hint; m >= std::max<int64_t>(0, hint - below); --m)
+            if (runMatches(r, m))
+                return m;
+        for (int64_t m = hint + 1; m <= std::min(refFrames() - 1, hint + above); ++m)
+            if (runMatches(r, m))
+                return m;
+        return -1;
+    }
+    void align(int64_t expectedStart)
+    {
+        int64_t hintShift = expectedStart; // music frame - recorded frame, before the first piece
+        bool first = true;
+        for (int64_t r = 0; r < recFrames();) {
+            if (silent(r)) {
+                ++r;
+                continue;
+            }
+            const int64_t hint = first ? expectedStart : r + hintShift;
+            const int64_t m = first ? locate(r, hint, refFrames(), refFrames()) : locate(r, hint, 10 * 44100, 4096);
+            if (m < 0) {
+                stray += 1;
+                ++r;
+                continue;
+            }
+            HeardPiece p{r, r, m};
+            while (p.recEnd < recFrames() && same(p.recEnd, p.musicStart + (p.recEnd - p.recStart)))
+                ++p.recEnd;
+            found.push_back(p);
+            hintShift = p.musicStart - p.recStart;
+            first = false;
+            r = p.recEnd;
+        }
+    }
+    std::pair<int64_t, int64_t> joins() const
+    {
+        // A few frames of near silence at a join may fit either side.
+        constexpr int64_t fuzz = 64;
+        int64_t dropped = 0, repeated = 0;
+        for (size_t i = 1; i < found.size(); ++i) {
+            const int64_t jump = found[i].musicStart - found[i - 1].musicEnd();
+            dropped += jump > fuzz ? jump : 0;
+            repeated += jump < -fuzz ? -jump : 0;
+        }
+        return {dropped, repeated};
+    }
+    std::pair<int, int64_t> countGaps() const
+    {
+        int gaps = 0;
+        int64_t inserted = 0;
+        for (size_t i = 1; i < found.size(); ++i) {
+            const int64_t extra = (found[i].recStart - found[i - 1].recEnd) - (found[i].musicStart - found[i - 1].musicEnd());
+            if (extra > 0) {
+                ++gaps;
+                inserted += extra;
+            }
+        }
+        return {gaps, inserted};
+    }
+
+    const std::vector<int16_t>& rec;
+    const std::vector<int16_t>& ref;
+    std::vector<HeardPiece> found;
+    int64_t stray = 0;
+};
+
+struct FrameTime {
+    int64_t ns;     // CLOCK_MONOTONIC after the present
+    uint32_t showMs;
+};
+
+// The lines of a Q9_FRAME_LOG file.
+inline std::vector<FrameTime> readFrameLog(const std::string& path)
+{
+    std::vector<FrameTime> frames;
+    std::ifstream in(path);
+    FrameTime f{};
+    while (in >> f.ns >> f.showMs)
+        frames.push_back(f);
+    return frames;
+}
+
+// Picture minus sound, in ms, for each frame presented from `fromNs` on:
+// the show time drawn against the music heard at that moment.
+inline std::vector<double> pictureAhead(const std::vector<FrameTime>& frames, const HeardMusic& heard, int64_t frameZeroNs,
+                                        int rate, int64_t fromNs = 0)
+{
+    std::vector<double> ahead;
+    for (const FrameTime& f : frames) {
+        if (f.ns < fromNs)
+            continue;
+        const int64_t recFrame = (f.ns - frameZeroNs) * rate / 1'000'000'000;
+        ahead.push_back(f.showMs - heard.musicAt(recFrame) * 1000.0 / rate);
+    }
+    return ahead;
+}
+
+inline double quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}

@@ -1,0 +1,208 @@
+#include "audio/heard_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+namespace {
+
+using audio::HeardClock;
+using audio::OutputReport;
+
+constexpr int rate = 44100;
+constexpr int buffer = 1024;
+constexpr int latency = 512;
+constexpr int64_t ms = 1'000'000;
+constexpr int64_t bufferNs = int64_t{buffer} * 1'000'000'000 / rate; // ~23.2 ms
+
+int64_t framesNs(int64_t frames) { return frames * 1'000'000'000 / rate; }
+
+OutputReport report(int64_t frame, int64_t timeNs) { return OutputReport{frame, timeNs, rate, buffer, latency}; }
+
+// An output that calls back every buffer from `startFrame` at `t0`, as a
+// steady device does; `at(t)` is its latest report at time t.
+struct SteadyOutput {
+    int64_t startFrame;
+    int64_t t0;
+    OutputReport at(int64_t t) const
+    {
+        const int64_t n = (t - t0) / bufferNs;
+        return report(startFrame + n * buffer, t0 + n * bufferNs);
+    }
+    // What is heard at t, exactly.
+    int64_t heardNs(int64_t t) const { return framesNs(startFrame - latency) + (t - t0); }
+};
+
+TEST(HeardClock, FollowsASteadyOutputAtRealSpeedWithoutSteps)
+{
+    const SteadyOutput out{70 * rate, 5'000 * ms};
+    HeardClock clock(framesNs(out.startFrame), out.t0);
+    int64_t before = clock.position(out.t0 + 50 * ms, out.at(out.t0 + 50 * ms));
+    // Frames every 7 ms for ten seconds: each step is the time between them.
+    for (int64_t t = out.t0 + 57 * ms; t < out.t0 + 10'000 * ms; t += 7 * ms) {
+        const int64_t pos = clock.position(t, out.at(t));
+        ASSERT_NEAR(pos, out.heardNs(t), 1000) << "at " << (t - out.t0) / ms << " ms";
+        ASSERT_NEAR(pos - before, 7 * ms, 1000);
+        before = pos;
+    }
+}
+
+TEST(HeardClock, WaitsForTheMusicToStartAndNeverGoesBackwards)
+{
+    // The first callback's frames are heard only after the latency: until
+    // then the position holds at the start.
+    const int64_t start = framesNs(10 * rate);
+    HeardClock clock(start, 0);
+    EXPECT_EQ(clock.position(1 * ms, report(10 * rate, 1 * ms)), start);
+    EXPECT_EQ(clock.position(5 * ms, report(10 * rate, 1 * ms)), start);
+    EXPECT_NEAR(clock.position(1 * ms + framesNs(latency) + 4 * ms, report(10 * rate, 1 * ms)), start + 4 * ms, 1000);
+}
+
+// A late callback says less was heard than the last one promised: the
+// position holds instead of going back, then follows again.
+TEST(HeardClock, LateCallbackHoldsInsteadOfGoingBack)
+{
+    HeardClock clock(0, 0);
+    const int64_t t1 = 100 * ms;
+    const int64_t f1 = 4410;
+    clock.position(t1, report(f1, t1));
+    // The next buffer is reported 5 ms later than a steady device would.
+    const int64_t t2 = t1 + bufferNs + 5 * ms;
+    const int64_t promised = clock.position(t2 - 1000, report(f1, t1));
+    EXPECT_NEAR(promised, framesNs(f1 - latency) + bufferNs + 5 * ms, 1000);
+    EXPECT_EQ(clock.position(t2, report(f1 + buffer, t2)), promised);
+    EXPECT_EQ(clock.position(t2 + 4 * ms, report(f1 + buffer, t2)), promised);
+    EXPECT_NEAR(clock.position(t2 + 20 * ms, report(f1 + buffer, t2)), framesNs(f1 + buffer - latency) + 20 * ms, 1000);
+}
+
+// A sound server may take a second to start a stream after its first
+// buffer: the picture waits for it rather than running on without sound;
+// one that never starts is given up on after the start limit.
+TEST(HeardClock, SlowStartingOutputIsWaitedForLonger)
+{
+    const int64_t first = 10 * ms;
+    HeardClock clock(0, 0);
+    const OutputReport only = report(0, first);
+    const int64_t handed = framesNs(buffer);
+    for (int64_t t = first; t < first + 1'200 * ms; t += 10 * ms)
+        ASSERT_LE(clock.position(t, only), handed) << "ran on " << (t - first) / ms << " ms after the first buffer";
+    const int64_t resumed = first + 1'200 * ms;
+    const SteadyOutput out{buffer, resumed};
+    EXPECT_NEAR(clock.position(resumed + 100 * ms, out.at(resumed + 100 * ms)), out.heardNs(resumed + 100 * ms), 1000);
+
+    HeardClock never(0, 0);
+    for (int64_t t = first; t < first + HeardClock::startLimitNs + 500 * ms; t += 10 * ms)
+        never.position(t, only);
+    EXPECT_NEAR(never.position(first + HeardClock::startLimitNs + 500 * ms, only), handed + 500 * ms, 1000);
+}
+
+// What the position does while callbacks stop: it runs up to the end of
+// what the device was given, holds there until the reports have been quiet
+// for the limit, then runs on at real speed from where it held.
+TEST(HeardClock, StalledOutputHoldsThenFallsBackOnTheClock)
+{
+    const int64_t t = 1'000 * ms;
+    HeardClock clock(0, t - 5 * ms);
+    clock.position(t - 1 * ms, report(rate - buffer, t - bufferNs)); // the output was moving
+    const OutputReport last = report(rate, t);
+    const int64_t handed = framesNs(rate + buffer);
+    struct Case {
+        int64_t after; // since the last report
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {10 * ms, framesNs(rate - latency) + 10 * ms},
+        {framesNs(buffer + latency) - 1 * ms, handed - 1 * ms},
+        {100 * ms, handed},
+        {HeardClock::quietLimitNs, handed},
+        {HeardClock::quietLimitNs + 40 * ms, handed + 40 * ms},
+        {2'000 * ms, handed + 2'000 * ms - HeardClock::quietLimitNs},
+    };
+    for (const Case& c : cases) {
+        // Frames drawn every 10 ms on the way there.
+        for (int64_t at = t; at < t + c.after; at += 10 * ms)
+            clock.position(at, last);
+        EXPECT_NEAR(clock.position(t + c.after, last), c.expected, 1000) << (c.after / ms) << " ms after the last report";
+    }
+}
+
+// After a stall, the reports come back behind the picture: it holds until
+// the music catches up, then follows the music again.
+TEST(HeardClock, ResumedOutputIsWaitedFor)
+{
+    HeardClock clock(0, 0);
+    const int64_t t = 1'000 * ms;
+    const int64_t f = rate;
+    clock.position(t - bufferNs, report(f - buffer, t - bufferNs));
+    for (int64_t at = t; at < t + 2'000 * ms; at += 10 * ms)
+        clock.position(at, report(f, t));
+    const int64_t ranOn = clock.position(t + 2'000 * ms, report(f, t));
+    const int64_t resumed = t + 2'000 * ms + 1 * ms;
+    // The output takes up where it stopped.
+    const int64_t heardThen = framesNs(f + buffer - latency);
+    ASSERT_GT(ranOn, heardThen + 1'000 * ms);
+    SteadyOutput out{f + buffer, resumed};
+    for (int64_t dt = 0; dt < ranOn - heardThen - 10 * ms; dt += 50 * ms)
+        EXPECT_EQ(clock.position(resumed + dt, out.at(resumed + dt)), ranOn) << dt / ms;
+    const int64_t later = resumed + (ranOn - heardThen) + 500 * ms;
+    EXPECT_NEAR(clock.position(later, out.at(later)), out.heardNs(later), 1000);
+}
+
+// The whole process was stopped (SIGSTOP, a machine stall): when it runs
+// again, the report it finds is old, but the audio thread did not run
+// either; the position must not leap by the time the process was away.
+TEST(HeardClock, ProcessStoppedDoesNotLeapAhead)
+{
+    const SteadyOutput before{0, 0};
+    HeardClock clock(0, 0);
+    const int64_t stopAt = 3'000 * ms;
+    for (int64_t t = 0; t < stopAt; t += 10 * ms)
+        clock.position(t, before.at(t));
+    const int64_t posAtStop = clock.position(stopAt, before.at(stopAt));
+    const int64_t wake = stopAt + 300 * ms;
+    const int64_t atWake = clock.position(wake, before.at(stopAt));
+    EXPECT_LE(atWake, posAtStop + framesNs(buffer + latency)) << "leapt ahead by the stop";
+    // The audio thread reports again where it stopped; the position follows it.
+    const SteadyOutput after{before.at(stopAt).frame + buffer, wake + 2 * ms};
+    const int64_t later = wake + 500 * ms;
+    EXPECT_NEAR(clock.position(later, after.at(later)), after.heardNs(later), framesNs(buffer + latency));
+    EXPECT_LT(clock.position(later, after.at(later)), before.heardNs(later) - 250 * ms) << "the stop was not waited out";
+}
+
+TEST(HeardClock, WithoutOutputRunsOnTheClockFromTheStart)
+{
+    HeardClock clock(80'000 * ms, 7 * ms);
+    const OutputReport none{};
+    EXPECT_EQ(clock.position(7 * ms, none), 80'000 * ms);
+    EXPECT_EQ(clock.position(1'007 * ms, none), 81'000 * ms);
+    EXPECT_EQ(clock.position(6'007 * ms, none), 86'000 * ms);
+}
+
+// Callbacks come early and late by up to 5 ms: the position never goes
+// back and stays within the jitter of what is heard.
+TEST(HeardClock, JitteryCallbacksStayNearTheMusicAndMonotonic)
+{
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int64_t> jitter(-5 * ms, 5 * ms);
+    HeardClock clock(0, 0);
+    int64_t last = 0;
+    OutputReport latest{};
+    int64_t nextCallback = 0;
+    int64_t n = 0;
+    for (int64_t t = 0; t < 20'000 * ms; t += 3 * ms) {
+        while (nextCallback <= t) {
+            latest = report(n * buffer, nextCallback);
+            ++n;
+            nextCallback = n * bufferNs + jitter(random);
+        }
+        const int64_t pos = clock.position(t, latest);
+        ASSERT_GE(pos, last);
+        if (t > 100 * ms) {
+            ASSERT_NEAR(pos, framesNs(-latency) + t, 6 * ms) << t / ms;
+        }
+        last = pos;
+    }
+}
+
+} // namespace
