@@ -308,6 +308,7 @@ void pressEscape(const XvfbServer& server)
     std::system(("DISPLAY=" + server.display() + " xdotool key Escape").c_str());
 }
 
+
 // The screen as it was when `difference(shot)` first fell below 16, or the
 // last one grabbed, for as long as loading takes.
 struct Watched {
@@ -518,6 +519,9 @@ TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
     ASSERT_TRUE(dpy) << server.display();
     WestonServer weston(server.display(), width, height);
     ASSERT_TRUE(weston.ready()) << "weston did not start";
+    // As on a desktop, the compositor has the keyboard before the show
+    // appears, so the new surface gets it when shown.
+    focusTopWindow(dpy.get());
 
     std::vector<std::string> args = c.options;
     args.push_back("--start=2000");
@@ -537,11 +541,14 @@ TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
         where = found;
         return difference;
     });
-    if (!show.exited()) {
+    // A key pressed before weston hands the new surface the keyboard goes
+    // nowhere; a viewer would press again.
+    bool exited = show.exited();
+    for (int press = 0; press < 5 && !exited; ++press) {
         focusTopWindow(dpy.get());
         pressEscape(server);
+        exited = show.waitFor(std::chrono::seconds(press < 4 ? 3 : 60));
     }
-    const bool exited = show.waitFor(std::chrono::minutes(1));
     const std::string err = show.err();
 
     const fs::path keep = keepScreen(seen.shot, std::string("wayland_") + c.name, !seen.shown());
