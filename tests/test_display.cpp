@@ -527,6 +527,11 @@ TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
     args.push_back("--start=2000");
     std::vector<std::string> env = weston.clientEnvironment();
     env.insert(env.end(), {"DISPLAY", "SDL_VIDEODRIVER"});
+    // Under the sanitizers: SDL 2.26's Wayland back end never releases the
+    // libdecor frame it decorates the window with (nor the fontconfig set of
+    // its cairo plugin), so leak checking is off for this client only.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
     ShowChild show(args, env);
     ASSERT_TRUE(show.started());
 
