@@ -2,6 +2,7 @@
 // tests, each on an Xvfb server the test has started. Stopped when the
 // object goes.
 #pragma once
+#include "exec_child.h"
 #include "xvfb_server.h"
 
 #include <chrono>
@@ -19,7 +20,7 @@ public:
     {
         pid_ = ::fork();
         if (pid_ == 0)
-            runChild(argv, env);
+            execChild(argv, env);
     }
     ~BackgroundProgram()
     {
@@ -42,27 +43,6 @@ public:
     }
 
 private:
-    [[noreturn]] static void runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-    {
-        const int devNull = ::open("/dev/null", O_RDWR);
-        ::dup2(devNull, 0);
-        ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
-        for (const std::string& e : env) {
-            const size_t eq = e.find('=');
-            if (eq == std::string::npos)
-                ::unsetenv(e.c_str());
-            else
-                ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        std::vector<char*> cargs;
-        for (const std::string& a : argv)
-            cargs.push_back(const_cast<char*>(a.c_str()));
-        cargs.push_back(nullptr);
-        ::execvp(cargs[0], cargs.data());
-        ::_exit(127);
-    }
-
     pid_t pid_ = -1;
     bool ended_ = false;
 };

@@ -3,6 +3,7 @@
 // sink whose monitor can be recorded; and parec recording that monitor with
 // the arrival time of every piece. Stopped when the objects go.
 #pragma once
+#include "exec_child.h"
 #include "xvfb_server.h" // commandExists
 
 #include <cerrno>
@@ -31,20 +32,9 @@ inline int64_t testMonotonicNs()
 inline pid_t spawnQuiet(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1)
 {
     const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(outFd >= 0 ? outFd : null, 1);
-    ::dup2(null, 2);
-    for (const std::string& e : env)
-        ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+    if (pid == 0)
+        execChild(argv, env, outFd);
+    return pid;
 }
 
 inline void stopAndReap(pid_t pid, int sig)

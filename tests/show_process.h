@@ -1,5 +1,7 @@
 // Runs the show's executable as a child process, for end-to-end tests.
 #pragma once
+#include "exec_child.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -124,27 +126,11 @@ private:
     [[noreturn]] void runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) const
     {
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (err < 0 || null < 0 || ::chdir(Q9_RUN_DIR) != 0)
+        if (err < 0 || ::chdir(Q9_RUN_DIR) != 0)
             ::_exit(126);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(err, 2);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const std::string& e : env) {
-            const size_t eq = e.find('=');
-            if (eq == std::string::npos)
-                ::unsetenv(e.c_str());
-            else
-                ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        std::vector<char*> cargs;
-        for (const std::string& a : argv)
-            cargs.push_back(const_cast<char*>(a.c_str()));
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
+        execChild(argv, env, -1, err);
     }
 
     std::filesystem::path errFile;
