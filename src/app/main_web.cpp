@@ -12,6 +12,7 @@
 
 #include <emscripten.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,8 @@ constexpr uint32_t offlineUptimeMs = 600000;
 
 struct WebShow {
     const ShowOptions& options;
-    GLWindow& window;
-    Capture& capture;
     ShowDriver& driver;
+    bool toldOnce = false;
     ShowDriver::State told = ShowDriver::State::loading;
     bool over = false; // an offline run or an error has ended the program's work
 };
@@ -53,9 +53,8 @@ EM_JS(void, bindPage, (void* show), {
 // frames and table are complete, and the page stops stepping.
 void endRun(WebShow& show)
 {
-    std::string error;
-    if (!show.capture.finish(show.driver.showEnded(), show.window, error))
-        platform::showMessageBox(error.c_str(), "Capture");
+    if (!show.driver.failure().empty())
+        platform::showMessageBox(show.driver.failure().c_str(), "Quorblestration 9");
     show.over = true;
     emscripten_cancel_main_loop();
 }
@@ -70,8 +69,9 @@ void frame(void* arg)
                       (show.options.offline() || show.driver.exitStatus() != 0);
     if (ends)
         endRun(show);
-    if (state != show.told || ends) {
+    if (state != show.told || !show.toldOnce || ends) {
         show.told = state;
+        show.toldOnce = true;
         tellPage(stateName(state), show.driver.exitStatus());
     }
 }
@@ -106,19 +106,23 @@ int main(int argc, char** argv)
     const bool offline = options.offline();
     platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
     setMusicOffline(offline ? &clock : nullptr);
-    // The files are fetched into the start folder "/", where the show looks first.
-    GLWindow window(options.width, options.height, 32, false, "Quorblestration 9", offline);
+    // The page fetches the files into the start folder "/", the data root.
+    if (!options.framesDir.empty())
+        std::filesystem::create_directories(options.framesDir);
+    const CaptureSettings settings = captureSettings(options);
+    GLWindow window(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
+                    false, "Quorblestration 9", offline);
     if (!window.isReady())
         return 1; // the page shows the message
     std::string error;
-    const std::unique_ptr<Capture> capture = Capture::open(options, clock, error);
+    const std::unique_ptr<Capture> capture = Capture::open(settings, clock, error);
     if (!capture) {
         platform::showMessageBox(error.c_str(), "Quorblestration 9");
         return 1;
     }
     window.setFrameSink(capture.get());
     ShowDriver driver(window, clock, *capture, options, offline);
-    WebShow show{options, window, *capture, driver};
+    WebShow show{options, driver};
     bindPage(&show);
     // Never returns: main's objects live as long as the page.
     emscripten_set_main_loop_arg(frame, &show, 0, 1);

@@ -11,6 +11,8 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.ogg': 'audio/ogg',
   '.ico': 'image/x-icon',
   '.css': 'text/css; charset=utf-8',
 };
@@ -52,3 +54,19 @@ function serveFolder(folder, port = 0) {
 }
 
 module.exports = { serveFolder, fileFor };
+
+// node static_server.cjs FOLDER [PORT]: serves the folder until stopped
+// (./bootstrap.sh web).
+if (require.main === module) {
+  const [folder, port = '8000'] = process.argv.slice(2);
+  if (!folder) {
+    console.error('usage: node static_server.cjs FOLDER [PORT]');
+    process.exit(2);
+  }
+  serveFolder(folder, Number(port)).then(
+    (server) => console.log(`Serving ${path.resolve(folder)} on ${server.url} (Ctrl+C stops)`),
+    (error) => {
+      console.error(`cannot serve on port ${port}: ${error.message}`);
+      process.exit(1);
+    });
+}

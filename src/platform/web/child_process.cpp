@@ -11,7 +11,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv, std::string& erro
     return false;
 }
 
-bool ChildProcess::write(const void*, size_t) { return false; }
+// No pipe is ever opened here.
+bool ChildProcess::write(const void*, size_t) { return pipeFd >= 0; }
 
 bool ChildProcess::finish() { return false; }
 
