@@ -84,7 +84,14 @@
   const plain = (path) => path.replace(/^(\.\/|\/)+/, '');
   Module.q9DataFileArrived = (path) => arrived.has(plain(path));
 
+  // The file system takes files once the program's memory exists; what
+  // arrives earlier waits here.
+  let waiting = [];
   function store(path, bytes) {
+    if (waiting) {
+      waiting.push([path, bytes]);
+      return;
+    }
     const parts = path.split('/');
     for (let i = 1; i < parts.length; ++i) {
       const dir = '/' + parts.slice(0, i).join('/');
@@ -94,6 +101,11 @@
     arrived.add(path);
     page.arrived = arrived.size;
   }
+  Module.preRun = [() => {
+    const early = waiting;
+    waiting = null;
+    for (const file of early) store(file[0], file[1]);
+  }];
 
   page.failed = [];
   function fetchFile(path) {
@@ -109,7 +121,8 @@
           `${path} could not be downloaded (${error.message}). Reload the page to try again.`);
       });
   }
-  for (const [path] of Module.q9Files) fetchFile(path);
+  // (No destructuring in for-of: emscripten's minifier drops it.)
+  for (const file of Module.q9Files) fetchFile(file[0]);
 
   // Start, full screen and play again.
   let show = 0;
