@@ -24,11 +24,15 @@ function fileFor(root, url) {
   return file === root || file.startsWith(root + path.sep) ? file : null;
 }
 
-// Resolves to { url, close } once listening on 127.0.0.1 (port 0: any free one).
-function serveFolder(folder, port = 0) {
+// Resolves to { url, close } once listening on 127.0.0.1 (port 0: any free
+// one). `missing` lists paths inside the folder answered with 404, as if
+// their download failed.
+function serveFolder(folder, port = 0, { missing = [] } = {}) {
   const root = path.resolve(folder);
+  const refused = new Set(missing.map((m) => path.resolve(root, m)));
   const server = http.createServer((request, response) => {
-    const file = fileFor(root, request.url);
+    const found = fileFor(root, request.url);
+    const file = refused.has(found) ? null : found;
     fs.readFile(file || '', (error, body) => {
       if (!file || error) {
         response.writeHead(404, { 'Content-Type': 'text/plain' });
