@@ -12,10 +12,14 @@
     state: 'starting', status: 0, messages: [], arrived: 0, files: Module.q9Files.length,
   });
 
+  // Every message stays listed: a later one must not hide what went wrong first.
   function showMessage(caption, text) {
     page.messages.push({ caption, text });
-    $('message-caption').textContent = caption;
-    $('message-text').textContent = text;
+    const entry = document.createElement('div');
+    const title = document.createElement('h1');
+    title.textContent = caption;
+    entry.append(title, text);
+    $('message').append(entry);
     $('message').hidden = false;
     $('prompt').hidden = true;
     $('again').hidden = true;
@@ -77,7 +81,7 @@
   };
   // The show's own warnings; real failures also come as a message.
   Module.printErr = (text) => console.warn(text);
-  Module.onAbort = (what) => showMessage('The show stopped', String(what));
+  Module.onAbort = (what) => showMessage('The show stopped', `The program ended unexpectedly (${what}).`);
 
   // The files, fetched all at once; the loading steps wait for each.
   const arrived = new Set();
