@@ -82,6 +82,9 @@
   // The show's own warnings; real failures also come as a message.
   Module.printErr = (text) => console.warn(text);
   Module.onAbort = (what) => showMessage('The show stopped', `The program ended unexpectedly (${what}).`);
+  // An exception out of a frame stops the frame loop without an abort.
+  window.addEventListener('error', (event) =>
+    showMessage('The show stopped', `The program ended unexpectedly (${event.message || event.error}).`));
 
   // The files, fetched all at once; the loading steps wait for each.
   const arrived = new Set();

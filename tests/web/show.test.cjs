@@ -151,9 +151,11 @@ const comparedTimes = [
   [83000, 'glowing model'],
 ];
 const frameFile = (ms) => `frame_${String(Math.round((ms * fps) / 1000)).padStart(6, '0')}.png`;
-// Limits from frames of both builds at 640 x 360 (see the README): the
-// JPEG decoders differ a little, a missing texture or a wrong camera far more.
-const limits = { meanDifference: 6, similarity: 0.9 };
+// Both builds at 640 x 360 differed by at most 1.13 per channel (mean
+// absolute, 0-255) with SSIM 0.982 or more. With the sphere map's
+// coordinates left out the mirrored meshes reached 3.6 and 0.90 at best;
+// with the camera left where it was, SSIM fell to 0.82 or less.
+const limits = { meanDifference: 2.5, similarity: 0.95 };
 
 function desktopFrames() {
   assert.ok(fs.existsSync(desktopShow), `no desktop build at ${desktopShow}`);
@@ -192,7 +194,7 @@ async function webFrames(names) {
 }
 
 test('browser frames match the desktop frames at the same show times and size', { timeout: 1500000 }, async () => {
-  const loading = ['loading_00.png', 'loading_10.png', 'loading_30.png'];
+  const loading = ['loading_01.png', 'loading_10.png', 'loading_30.png'];
   const names = [...loading, ...comparedTimes.map(([ms]) => frameFile(ms))];
   const dir = desktopFrames();
   try {
