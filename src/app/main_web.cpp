@@ -19,6 +19,7 @@
 namespace {
 // Offline runs pretend the machine has been up for ten minutes, as on the desktop.
 constexpr uint32_t offlineUptimeMs = 600000;
+constexpr double benchmarkBudgetMs = 40.0;
 
 struct WebShow {
     const ShowOptions& options;
@@ -64,7 +65,12 @@ void frame(void* arg)
     auto& show = *static_cast<WebShow*>(arg);
     if (show.over)
         return;
-    const ShowDriver::State state = show.driver.step();
+    // A benchmark times the drawing, not the display's pace: it draws for up
+    // to a budget per animation frame. Everything else draws one frame.
+    const double until = emscripten_get_now() + (show.options.benchmark ? benchmarkBudgetMs : 0.0);
+    ShowDriver::State state = show.driver.step();
+    while (state == ShowDriver::State::playing && emscripten_get_now() < until)
+        state = show.driver.step();
     const bool ends = state == ShowDriver::State::finished &&
                       (show.options.offline() || show.driver.exitStatus() != 0);
     if (ends)

@@ -12,7 +12,8 @@ const { serveFolder } = require('./static_server.cjs');
 const { launch } = require('./browser.cjs');
 const { readPng } = require('./picture.cjs');
 
-const [site, desktopShow, width = '640', height = '360'] = process.argv.slice(2);
+const [site, show, width = '640', height = '360'] = process.argv.slice(2);
+const desktopShow = show && path.resolve(show);
 if (!site || !desktopShow) {
   console.error('usage: node measure.cjs SITE DESKTOP_SHOW [WIDTH HEIGHT]');
   process.exit(2);
@@ -40,7 +41,7 @@ async function firstLoadingScreen(server) {
   try {
     const page = await browser.newPage();
     const opened = Date.now();
-    await page.goto(server.url, { waitUntil: 'commit' });
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     for (;;) {
       const shot = readPng(Buffer.from(await page.screenshot({ type: 'png' })));
       const row = shot.rgb.subarray(shot.width * 3 * (shot.height >> 1), shot.width * 3 * ((shot.height >> 1) + 1));
@@ -58,7 +59,7 @@ async function webBenchmark(server) {
     const page = await browser.newPage();
     await page.goto(`${server.url}?benchmark&width=${width}&height=${height}`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.q9 && window.q9.state === 'finished', { timeout: 1800000 });
-    return page.$eval('#output', (e) => e.textContent);
+    return await page.$eval('#output', (e) => e.textContent);
   } finally {
     await browser.close();
   }
