@@ -27,10 +27,10 @@ function keepShot(name, bytes) {
 }
 
 // A page of the site with everything that went wrong on it collected.
-async function openPage(query, { webgl = true, autoplay = false, missing = [], beforeLoad } = {}) {
+async function openPage(query, { webgl = true, autoplay = false, missing = [], beforeLoad, viewport = size } = {}) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (./bootstrap.sh web build)`);
   const server = await serveFolder(site, 0, { missing });
-  const browser = await launch({ webgl, autoplay, viewport: size });
+  const browser = await launch({ webgl, autoplay, viewport });
   const page = await browser.newPage();
   const problems = [];
   const requested = [];
@@ -134,6 +134,50 @@ function meanBrightness(picture) {
   for (const v of picture.rgb) sum += v;
   return sum / picture.rgb.length;
 }
+
+test('the canvas keeps 16:9 inside a wider window and draws at the pixel ratio; F toggles full screen', { timeout: 180000 }, async () => {
+  const run = await openPage('', { viewport: { width: 800, height: 300, deviceScaleFactor: 2 } });
+  try {
+    await waitForState(run.page, ['ready'], 120000);
+    const canvas = await run.page.$eval('#canvas', (c) => {
+      const box = c.getBoundingClientRect();
+      return { left: box.left, width: box.width, height: box.height, pixels: [c.width, c.height] };
+    });
+    assert.ok(Math.abs(canvas.width - (300 * 16) / 9) < 1 && canvas.height === 300, JSON.stringify(canvas));
+    assert.ok(Math.abs(canvas.left - (800 - canvas.width) / 2) < 1, `not centred: ${JSON.stringify(canvas)}`);
+    assert.deepStrictEqual(canvas.pixels, [Math.round(canvas.width * 2), 600]);
+    const fullscreen = () => run.page.evaluate(() => (document.fullscreenElement || {}).id || null);
+    await run.page.keyboard.press('f');
+    await run.page.waitForFunction(() => document.fullscreenElement, { timeout: 10000 });
+    assert.strictEqual(await fullscreen(), 'stage');
+    assert.strictEqual(await run.page.evaluate(() => window.q9.state), 'ready', 'F must not start the show');
+    await run.page.keyboard.press('f');
+    await run.page.waitForFunction(() => !document.fullscreenElement, { timeout: 10000 });
+    assert.deepStrictEqual(run.problems, []);
+  } finally {
+    await run.close();
+  }
+});
+
+test('a key starts the show, and at its end "Play again" plays it once more', { timeout: 180000 }, async () => {
+  const run = await openPage('?start=84500');
+  try {
+    await waitForState(run.page, ['ready'], 120000);
+    await run.page.keyboard.press('Space');
+    await waitForState(run.page, ['playing'], 20000);
+    await waitForState(run.page, ['finished'], 30000);
+    await run.page.waitForSelector('#again:not([hidden])', { timeout: 5000 });
+    await run.page.click('#again');
+    await waitForState(run.page, ['ready'], 10000);
+    await run.page.click('#prompt');
+    await waitForState(run.page, ['playing'], 20000);
+    await waitForState(run.page, ['finished'], 30000);
+    assert.strictEqual(await run.page.evaluate(() => window.q9.status), 0);
+    assert.deepStrictEqual(run.problems, []);
+  } finally {
+    await run.close();
+  }
+});
 
 // Show times across the segments, on the 2 frames a second of both runs:
 // each names the frame file and what it shows.
