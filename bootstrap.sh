@@ -67,6 +67,9 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+  # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's
+  # npm package cannot be installed beside.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
