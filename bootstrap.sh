@@ -88,17 +88,23 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The page in build-web/site: the libraries (built once, then reused), the
-# show's files from a native build of its generators, then the page itself.
+# show's files from a native build of its generators (the folder given, or
+# build-web/native), then the page itself.
 build_site()
 {
+  local assets=${1:-}
   web/build-deps.sh build-web/deps
-  cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DQ9_TESTS=OFF -DQ9_BENCH=OFF >/dev/null
-  cmake --build build-web/native -j"$jobs" --target assets q9_icon
+  if [ -z "$assets" ]; then
+    assets=build-web/native
+    cmake -S . -B "$assets" -DCMAKE_BUILD_TYPE=Release -DQ9_TESTS=OFF -DQ9_BENCH=OFF >/dev/null
+    cmake --build "$assets" -j"$jobs" --target assets q9_icon
+  fi
   NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S . -B build-web/build -DCMAKE_BUILD_TYPE=Release \
-    -DQ9_WEB_DEPS="$repo/build-web/deps/prefix" -DQ9_WEB_ASSETS="$repo/build-web/native" \
+    -DQ9_WEB_DEPS="$repo/build-web/deps/prefix" -DQ9_WEB_ASSETS="$repo/$assets" \
     -DQ9_WEB_SITE="$repo/build-web/site" >/dev/null
   NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build build-web/build -j"$jobs"
 }
+
 case "$mode" in
   play)
     # A build folder of its own: the show and its assets, nothing else, and
@@ -126,12 +132,13 @@ case "$mode" in
       tests/fresh-root.sh --prepare build >build/fresh-root-prepare.log 2>&1 &
       prepare=$!
     fi
-    # The browser tests play the page in build-web/site.
-    build_site
-    web/install-test-tools.sh build-web/npm
+    # The browser tests play the page in build-web/site, made with the
+    # show's files this build has just generated.
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_WEB_SITE="$repo/build-web/site" \
       -DQ9_WEB_NODE_MODULES="$repo/build-web/npm/node_modules" >/dev/null
     cmake --build build -j"$jobs"
+    build_site build
+    web/install-test-tools.sh build-web/npm
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
     (cd build && ctest --output-on-failure -j"$jobs")
     [ -z "$prepare" ] || wait "$prepare" || cat build/fresh-root-prepare.log
