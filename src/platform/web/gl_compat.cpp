@@ -515,6 +515,27 @@ void bindTexture(GLenum target, GLuint texture)
     ::glBindTexture(target, texture);
 }
 
+void copyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,
+                       GLsizei height)
+{
+    State& s = state();
+    const auto found = target == GL_TEXTURE_2D ? s.images.find(boundTexture()) : s.images.end();
+    if (found != s.images.end() && found->second.internalFormat == GL_RGBA) {
+        GLint alphaBits = 0;
+        ::glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        if (alphaBits == 0) {
+            const ImageFacts facts = found->second;
+            const std::vector<uint8_t> black(static_cast<size_t>(facts.width) * facts.height * 3, 0);
+            GLint alignment = 4;
+            ::glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            texImage2D(GL_TEXTURE_2D, 0, GL_RGB, facts.width, facts.height, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+            ::glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        }
+    }
+    ::glCopyTexSubImage2D(target, level, xOffset, yOffset, x, y, width, height);
+}
+
 void enable(GLenum cap)
 {
     State& s = state();

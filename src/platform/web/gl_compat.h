@@ -41,6 +41,11 @@ void texParameterf(GLenum target, GLenum pname, GLfloat param);
 void texEnvf(GLenum target, GLenum pname, GLfloat param);
 // Name 0 is a texture that holds images, as GL's default texture does.
 void bindTexture(GLenum target, GLuint texture);
+// WebGL refuses to copy a frame without alpha into an RGBA texture; GL
+// reads that alpha as 1, as an RGB texture does. Such a texture is made RGB
+// (black) on its first copy.
+void copyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,
+                       GLsizei height);
 
 // Texture generation and normalisation are kept here; the rest goes on.
 void enable(GLenum cap);
@@ -98,6 +103,7 @@ void sphereMapCoords(const GLfloat* modelview, const GLfloat* positions, size_t 
 #define glTexParameterf glcompat::texParameterf
 #define glTexEnvf glcompat::texEnvf
 #define glBindTexture glcompat::bindTexture
+#define glCopyTexSubImage2D glcompat::copyTexSubImage2D
 #define glEnable glcompat::enable
 #define glDisable glcompat::disable
 #define glIsEnabled glcompat::isEnabled
