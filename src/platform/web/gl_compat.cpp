@@ -31,7 +31,7 @@ struct ArrayPointer {
 
 // What the browser's GL keeps no record of, for the show's one context.
 struct State {
-    std::unordered_map<GLuint, ImageFacts> images; // level 0, by texture name
+    std::unordered_map<GLuint, std::vector<ImageFacts>> images; // by texture name, then level
     ImageFacts proxy;
     GLuint defaultTexture = 0; // holds what GL keeps in texture 0
     bool genS = false, genT = false, normalize = false;
@@ -454,8 +454,11 @@ void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
         return;
     }
     ::glTexImage2D(target, level, static_cast<GLint>(base), width, height, border, format, type, pixels);
-    if (target == GL_TEXTURE_2D && level == 0)
-        s.images[boundTexture()] = ImageFacts{width, height, static_cast<GLint>(base)};
+    if (target == GL_TEXTURE_2D && level >= 0 && level < 31) {
+        std::vector<ImageFacts>& levels = s.images[boundTexture()];
+        levels.resize(std::max(levels.size(), static_cast<size_t>(level) + 1));
+        levels[static_cast<size_t>(level)] = ImageFacts{width, height, static_cast<GLint>(base)};
+    }
 }
 
 void getTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* params)
@@ -463,17 +466,17 @@ void getTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* par
     const State& s = state();
     ImageFacts facts;
     if (target == GL_PROXY_TEXTURE_2D) {
-        facts = s.proxy;
+        if (level == 0)
+            facts = s.proxy;
     } else {
         const auto found = s.images.find(boundTexture());
-        if (found != s.images.end())
-            facts = found->second;
+        if (found != s.images.end() && level >= 0 && static_cast<size_t>(level) < found->second.size())
+            facts = found->second[static_cast<size_t>(level)];
     }
-    const bool hasLevel = facts.internalFormat != 0 && level >= 0 && level < 31 &&
-                          ((facts.width >> level) > 0 || (facts.height >> level) > 0);
+    const bool hasLevel = facts.internalFormat != 0;
     switch (pname) {
-    case GL_TEXTURE_WIDTH: *params = hasLevel ? std::max(facts.width >> level, 1) : 0; break;
-    case GL_TEXTURE_HEIGHT: *params = hasLevel ? std::max(facts.height >> level, 1) : 0; break;
+    case GL_TEXTURE_WIDTH: *params = facts.width; break;
+    case GL_TEXTURE_HEIGHT: *params = facts.height; break;
     case GL_TEXTURE_INTERNAL_FORMAT: *params = hasLevel ? facts.internalFormat : 1; break; // GL's default is 1
     default: *params = hasLevel ? componentSize(static_cast<GLenum>(facts.internalFormat), pname) : 0; break;
     }
@@ -506,25 +509,37 @@ void bindTexture(GLenum target, GLuint texture)
 {
     State& s = state();
     if (target == GL_TEXTURE_2D && texture == 0) {
-        if (s.defaultTexture == 0 || !::glIsTexture(s.defaultTexture)) {
-            ::glGenTextures(1, &s.defaultTexture);
-            s.images.erase(s.defaultTexture);
-        }
+        if (s.defaultTexture == 0 || !::glIsTexture(s.defaultTexture))
+            genTextures(1, &s.defaultTexture);
         texture = s.defaultTexture;
     }
     ::glBindTexture(target, texture);
+}
+
+void genTextures(GLsizei n, GLuint* textures)
+{
+    ::glGenTextures(n, textures);
+    for (GLsizei i = 0; i < n; ++i)
+        state().images.erase(textures[i]);
+}
+
+void deleteTextures(GLsizei n, const GLuint* textures)
+{
+    for (GLsizei i = 0; i < n; ++i)
+        state().images.erase(textures[i]);
+    ::glDeleteTextures(n, textures);
 }
 
 void copyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,
                        GLsizei height)
 {
     State& s = state();
-    const auto found = target == GL_TEXTURE_2D ? s.images.find(boundTexture()) : s.images.end();
-    if (found != s.images.end() && found->second.internalFormat == GL_RGBA) {
+    const auto found = target == GL_TEXTURE_2D && level == 0 ? s.images.find(boundTexture()) : s.images.end();
+    if (found != s.images.end() && !found->second.empty() && found->second[0].internalFormat == GL_RGBA) {
         GLint alphaBits = 0;
         ::glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
         if (alphaBits == 0) {
-            const ImageFacts facts = found->second;
+            const ImageFacts facts = found->second[0];
             const std::vector<uint8_t> black(static_cast<size_t>(facts.width) * facts.height * 3, 0);
             GLint alignment = 4;
             ::glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);

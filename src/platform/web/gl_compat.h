@@ -28,7 +28,7 @@ GLint build2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei hei
 
 // Internal formats given as component counts become the format (WebGL
 // takes nothing else); the proxy target is answered here against
-// GL_MAX_TEXTURE_SIZE; level 0's size and format are kept for the query.
+// GL_MAX_TEXTURE_SIZE; each level's size and format are kept for the query.
 void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                 GLenum format, GLenum type, const void* pixels);
 // Width, height, internal format and component sizes of the bound texture
@@ -41,6 +41,9 @@ void texParameterf(GLenum target, GLenum pname, GLfloat param);
 void texEnvf(GLenum target, GLenum pname, GLfloat param);
 // Name 0 is a texture that holds images, as GL's default texture does.
 void bindTexture(GLenum target, GLuint texture);
+// A name handed out or deleted forgets what was kept about it.
+void genTextures(GLsizei n, GLuint* textures);
+void deleteTextures(GLsizei n, const GLuint* textures);
 // WebGL refuses to copy a frame without alpha into an RGBA texture; GL
 // reads that alpha as 1, as an RGB texture does. Such a texture is made RGB
 // (black) on its first copy.
@@ -103,6 +106,8 @@ void sphereMapCoords(const GLfloat* modelview, const GLfloat* positions, size_t 
 #define glTexParameterf glcompat::texParameterf
 #define glTexEnvf glcompat::texEnvf
 #define glBindTexture glcompat::bindTexture
+#define glGenTextures glcompat::genTextures
+#define glDeleteTextures glcompat::deleteTextures
 #define glCopyTexSubImage2D glcompat::copyTexSubImage2D
 #define glEnable glcompat::enable
 #define glDisable glcompat::disable
