@@ -19,6 +19,7 @@ async function main() {
     page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
     page.on('pageerror', (e) => log.push(`pageerror: ${e}`));
     page.on('requestfailed', (r) => log.push(`requestfailed: ${r.url()}`));
+    page.on('response', (r) => r.status() >= 400 && log.push(`status ${r.status()}: ${r.url()}`));
     const args = [width, height, fps].concat(last ? [last] : []).join(',');
     const started = Date.now();
     await page.goto(`${server.url}?args=${args}`, { waitUntil: 'load' });
