@@ -1,7 +1,5 @@
 #include "capture/capture.h"
 
-#include "app/options.h"
-#include "app/schedule.h"
 #include "platform/gl.h"
 #include "platform/gl_limits.h"
 #include "platform/png_writer.h"
@@ -21,10 +19,10 @@ uint32_t offlineFrameTime(int frameIndex, int fps)
     return static_cast<uint32_t>(static_cast<uint64_t>(frameIndex) * 1000u / static_cast<uint64_t>(fps));
 }
 
-int offlineFrameCount(uint32_t startMs, int fps)
+int offlineFrameCount(uint32_t startMs, uint32_t endMs, int fps)
 {
     int k = 0;
-    while (startMs + offlineFrameTime(k, fps) < showEndMs)
+    while (startMs + offlineFrameTime(k, fps) < endMs)
         ++k;
     return k;
 }
@@ -49,9 +47,7 @@ void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8
     }
 }
 
-int Capture::drawnSize(int requested, const ShowOptions& options) { return requested * options.supersample; }
-
-bool Capture::driverCanDraw(const ShowOptions& options, std::string& error)
+bool Capture::driverCanDraw(const CaptureSettings& options, std::string& error)
 {
     if (options.supersample <= 1)
         return true;
@@ -70,13 +66,9 @@ bool Capture::driverCanDraw(const ShowOptions& options, std::string& error)
     return false;
 }
 
-Capture::Capture(platform::ShowClock& clock_, const ShowOptions& o)
-    : clock(clock_), framesDir(o.framesDir), recordFile(o.recordFile), fps(o.fps), width(o.width), height(o.height),
-      factor(o.supersample)
-{
-}
+Capture::Capture(platform::ShowClock& clock_, const CaptureSettings& s) : clock(clock_), settings(s) {}
 
-std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::ShowClock& clock, std::string& error)
+std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform::ShowClock& clock, std::string& error)
 {
     std::unique_ptr<Capture> c(new Capture(clock, options));
     if (!options.offline())
@@ -84,11 +76,11 @@ std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::Sho
     if (!options.recordFile.empty()) {
         c->recorder = std::make_unique<VideoRecorder>();
         if (!c->recorder->start(options.recordFile, options.width, options.height, options.fps, options.startMs,
-                                "vemo.ogg", options.quality, error))
+                                options.musicFile.c_str(), options.quality, error))
             return nullptr;
     }
     if (options.benchmark) {
-        c->timer = std::make_unique<FrameTimer>(segmentCount());
+        c->timer = std::make_unique<FrameTimer>(static_cast<int>(options.segmentNames.size()));
         c->timeline = std::make_unique<LoadingTimeline>();
     }
     if (options.framesDir.empty() && !c->recorder)
@@ -96,7 +88,7 @@ std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::Sho
     std::string label = c->recorder ? "recording" : "rendering";
     if (c->factor > 1)
         label += ", supersampled " + std::to_string(c->factor) + "x";
-    c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.fps));
+    c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
     c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
     if (c->factor > 1) {
         c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->factor * c->factor));
@@ -117,6 +109,7 @@ void Capture::setPhase(Phase p)
     phase = p;
     if (p == Phase::show) {
         showClockBase = clock.ticks();
+        showFrameBase = frameIndex; // a show played again counts its time from its own start
         if (timer)
             timer->restart();
     }
@@ -136,8 +129,8 @@ void Capture::readBackBuffer()
 
 void Capture::writePng(const char* name)
 {
-    if (!platform::writePngBottomUp(framesDir + name, width, height, pixels.data()))
-        std::fprintf(stderr, "quorblestration9: cannot write %s%s\n", framesDir.c_str(), name);
+    if (!platform::writePngBottomUp(settings.framesDir + name, width, height, pixels.data()))
+        std::fprintf(stderr, "quorblestration9: cannot write %s%s\n", settings.framesDir.c_str(), name);
 }
 
 bool Capture::beforeSwap()
@@ -145,7 +138,7 @@ bool Capture::beforeSwap()
     char name[64];
     if (phase == Phase::loading) {
         ++loadingIndex;
-        if (framesDir.empty())
+        if (settings.framesDir.empty())
             return true;
         readBackBuffer();
         std::snprintf(name, sizeof name, "/loading_%02d.png", loadingIndex);
@@ -155,7 +148,7 @@ bool Capture::beforeSwap()
     if (phase != Phase::show || pixels.empty())
         return true;
     readBackBuffer();
-    if (!framesDir.empty()) {
+    if (!settings.framesDir.empty()) {
         std::snprintf(name, sizeof name, "/frame_%06d.png", frameIndex);
         writePng(name);
     }
@@ -174,12 +167,12 @@ void Capture::afterSwap()
     if (timer) {
         // The offscreen driver defers its work: wait for it, or nothing is measured.
         glFinish();
-        timer->markShowFrame(segmentAt(clock.ticks() - showStart));
+        timer->markShowFrame(settings.segmentAt ? settings.segmentAt(clock.ticks() - showStart) : 0);
     }
     ++frameIndex;
     if (progress)
         progress->update(frameIndex);
-    clock.setTicks(showClockBase + offlineFrameTime(frameIndex, fps));
+    clock.setTicks(showClockBase + offlineFrameTime(frameIndex - showFrameBase, settings.fps));
 }
 
 void Capture::measureBareFrames(GLWindow& window)
@@ -214,17 +207,14 @@ bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
         progress->finish();
     if (timer) {
         measureBareFrames(window);
-        std::vector<std::string> names;
-        for (int i = 1; i <= segmentCount(); ++i)
-            names.emplace_back(segmentName(i));
-        timer->printReport(stdout, width, height, fps, names, *timeline);
+        timer->printReport(stdout, width, height, settings.fps, settings.segmentNames, *timeline);
     }
     if (recorder) {
         if (!recorder->finish(error))
             return false;
-        std::fprintf(stderr, "quorblestration9: wrote %s\n", recordFile.c_str());
+        std::fprintf(stderr, "quorblestration9: wrote %s\n", settings.recordFile.c_str());
     }
-    if (!framesDir.empty())
-        std::fprintf(stderr, "quorblestration9: wrote %d frames to %s\n", frameIndex, framesDir.c_str());
+    if (!settings.framesDir.empty())
+        std::fprintf(stderr, "quorblestration9: wrote %d frames to %s\n", frameIndex, settings.framesDir.c_str());
     return true;
 }
