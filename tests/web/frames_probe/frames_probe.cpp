@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     const int height = argc > 2 ? std::atoi(argv[2]) : 180;
     static Probe p;
     p.fps = argc > 3 ? std::atoi(argv[3]) : 2;
-    p.lastFrame = argc > 4 ? std::atoi(argv[4]) : offlineFrameCount(0, p.fps) - 1;
+    p.lastFrame = argc > 4 ? std::atoi(argv[4]) : offlineFrameCount(0, showEndMs, p.fps) - 1;
     setMusicOffline(&p.clock);
     char title[] = "Quorblestration 9";
     p.window = std::make_unique<GLWindow>(width, height, 32, false, title, true);
