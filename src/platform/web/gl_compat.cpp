@@ -611,6 +611,8 @@ void popAttrib()
         ::glDisable(GL_SCISSOR_TEST);
 }
 
+void readBuffer(GLenum) {}
+
 void color3f(GLfloat r, GLfloat g, GLfloat b)
 {
     state().colour = {r, g, b, 1.0f};

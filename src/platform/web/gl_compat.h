@@ -58,6 +58,10 @@ GLboolean isEnabled(GLenum cap);
 void pushAttrib(GLbitfield mask);
 void popAttrib();
 
+// WebGL reads only the drawing buffer (the emulation throws on the call):
+// the back buffer, which is all the show reads.
+void readBuffer(GLenum mode);
+
 // The current colour, for GL_CURRENT_COLOR.
 void color3f(GLfloat r, GLfloat g, GLfloat b);
 void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
@@ -114,6 +118,7 @@ void sphereMapCoords(const GLfloat* modelview, const GLfloat* positions, size_t 
 #define glIsEnabled glcompat::isEnabled
 #define glPushAttrib glcompat::pushAttrib
 #define glPopAttrib glcompat::popAttrib
+#define glReadBuffer glcompat::readBuffer
 #define glColor3f glcompat::color3f
 #define glColor4f glcompat::color4f
 #define glGetFloatv glcompat::getFloatv

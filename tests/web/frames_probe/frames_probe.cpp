@@ -33,6 +33,7 @@ public:
         if (name.empty())
             return true;
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK); // as the capture asks
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         EM_ASM({ Module.q9frame(UTF8ToString($0), $1, $2); }, name.c_str(), pixels.data(), pixels.size());
         return true;
