@@ -90,10 +90,12 @@ TEST(GlCompat, MipmapChainIsGluBuild2DMipmapsLevelForLevel)
         GLuint textures[2] = {0, 0};
         glcompat::genTextures(2, textures); // as the web build's glGenTextures
         glBindTexture(GL_TEXTURE_2D, textures[0]);
-        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, bytes, c.width, c.height, c.format, GL_UNSIGNED_BYTE, picture.data()), 0);
+        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, bytes, c.width, c.height, c.format, GL_UNSIGNED_BYTE,
+                                    picture.data()), 0);
         const std::vector<glcompat::MipLevel> glu = readLevels(c.format);
 
-        expectSameLevels(glu, glcompat::gluMipmapChain(picture.data(), c.width, c.height, bytes, 1 << 14), what + " (CPU)");
+        expectSameLevels(glu, glcompat::gluMipmapChain(picture.data(), c.width, c.height, bytes, 1 << 14),
+                         what + " (CPU)");
         glBindTexture(GL_TEXTURE_2D, textures[1]);
         ASSERT_EQ(glcompat::build2DMipmaps(GL_TEXTURE_2D, bytes, c.width, c.height, c.format, GL_UNSIGNED_BYTE,
                                            picture.data()), 0);
@@ -131,13 +133,17 @@ TEST(GlCompat, CameraHelpersMultiplyTheCurrentMatrixAsGluDoes)
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-5 * std::max(1.0f, std::fabs(want[i]))) << what << " element " << i;
     };
-    for (const LookAt& l : looks)
-        compare([&] { gluLookAt(l.eye[0], l.eye[1], l.eye[2], l.centre[0], l.centre[1], l.centre[2], l.up[0], l.up[1], l.up[2]); },
-                [&] { glcompat::lookAt(l.eye[0], l.eye[1], l.eye[2], l.centre[0], l.centre[1], l.centre[2], l.up[0], l.up[1], l.up[2]); },
-                "lookAt from (" + std::to_string(l.eye[0]) + ", " + std::to_string(l.eye[1]) + ", " + std::to_string(l.eye[2]) + ")");
+    for (const LookAt& l : looks) {
+        const double* e = l.eye;
+        const double* c = l.centre;
+        const double* u = l.up;
+        compare([&] { gluLookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]); },
+                [&] { glcompat::lookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]); },
+                "lookAt from (" + std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]) + ")");
+    }
     for (const auto& p : perspectives)
-        compare([&] { gluPerspective(p[0], p[1], p[2], p[3]); }, [&] { glcompat::perspective(p[0], p[1], p[2], p[3]); },
-                "perspective " + std::to_string(p[0]));
+        compare([&] { gluPerspective(p[0], p[1], p[2], p[3]); },
+                [&] { glcompat::perspective(p[0], p[1], p[2], p[3]); }, "perspective " + std::to_string(p[0]));
 }
 
 struct TestMesh {

@@ -137,7 +137,9 @@ struct BoxEdge {
 
 void boxTotals(const uint8_t* in, size_t row, int components, BoxEdge x, BoxEdge y, float* totals)
 {
-    auto at = [&](int px, int py, int k) { return static_cast<float>(in[py * row + static_cast<size_t>(px) * components + k]); };
+    auto at = [&](int px, int py, int k) {
+        return static_cast<float>(in[py * row + static_cast<size_t>(px) * components + k]);
+    };
     for (int k = 0; k < components; ++k)
         totals[k] = 0.0f;
     if (y.high > y.low && x.high > x.low) {
@@ -296,11 +298,13 @@ bool generateSphereMap(State& s, size_t vertexCount)
 }
 
 // Copies one float array's elements in index order.
-void expand(const GLfloat* base, size_t strideBytes, int size, const std::vector<GLuint>& indices, std::vector<GLfloat>& out)
+void expand(const GLfloat* base, size_t strideBytes, int size, const std::vector<GLuint>& indices,
+            std::vector<GLfloat>& out)
 {
     out.resize(indices.size() * static_cast<size_t>(size));
     for (size_t i = 0; i < indices.size(); ++i) {
-        const auto* element = reinterpret_cast<const GLfloat*>(reinterpret_cast<const uint8_t*>(base) + indices[i] * strideBytes);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(base) + indices[i] * strideBytes;
+        const auto* element = reinterpret_cast<const GLfloat*>(bytes);
         std::copy_n(element, size, out.data() + i * static_cast<size_t>(size));
     }
 }
