@@ -139,7 +139,7 @@ TEST(GlCompat, CameraHelpersMultiplyTheCurrentMatrixAsGluDoes)
         const double* u = l.up;
         compare([&] { gluLookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]); },
                 [&] { glcompat::lookAt(e[0], e[1], e[2], c[0], c[1], c[2], u[0], u[1], u[2]); },
-                "lookAt from (" + std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]) + ")");
+                "lookAt from " + std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]));
     }
     for (const auto& p : perspectives)
         compare([&] { gluPerspective(p[0], p[1], p[2], p[3]); },
