@@ -79,9 +79,14 @@ void step(void* argument)
     const uint32_t showTime = p.timer->showTime();
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d", p.frame);
+    const double begin = emscripten_get_now();
     const bool drawn = drawShowFrame(showTime, now, p.assets);
+    glFinish();
+    const double drawMs = emscripten_get_now() - begin;
     p.reader->name = drawn ? name : "";
     p.window->presentAndPump();
+    if (drawn) // drawing time without the read-back, for a first look at the cost of each segment
+        std::printf("q9probe %s segment %d drawn in %.1f ms\n", name, segmentAt(showTime), drawMs);
     if (!drawn || ++p.frame > p.lastFrame) {
         emscripten_cancel_main_loop();
         EM_ASM({ Module.q9done = true; });
