@@ -109,6 +109,7 @@ void Capture::setPhase(Phase p)
     phase = p;
     if (p == Phase::show) {
         showClockBase = clock.ticks();
+        showFrameBase = frameIndex; // a show played again counts its time from its own start
         if (timer)
             timer->restart();
     }
@@ -171,7 +172,7 @@ void Capture::afterSwap()
     ++frameIndex;
     if (progress)
         progress->update(frameIndex);
-    clock.setTicks(showClockBase + offlineFrameTime(frameIndex, settings.fps));
+    clock.setTicks(showClockBase + offlineFrameTime(frameIndex - showFrameBase, settings.fps));
 }
 
 void Capture::measureBareFrames(GLWindow& window)

@@ -104,6 +104,7 @@ private:
     int loadingIndex = 0;
     int frameIndex = 0;
     uint32_t showClockBase = 0;
+    int showFrameBase = 0; // frames presented before the show (re)started
     uint32_t showStart = 0;
     std::vector<uint8_t> drawn;  // the back buffer as read, when supersampled
     std::vector<uint8_t> pixels; // the frame as written
