@@ -39,6 +39,7 @@
     showMessage('WebGL is not available',
       'This show draws with WebGL, which this browser does not offer or has turned off. ' +
       'Try another browser, or turn on hardware acceleration in its settings.');
+    $('fullscreen').hidden = true; // nothing to show full screen
     Module.instantiateWasm = () => ({}); // the program is never loaded
     return;
   }
