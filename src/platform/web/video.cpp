@@ -35,6 +35,7 @@ VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
     w.ownsVideo = true;
     w.obtained.width = request.width;
     w.obtained.height = request.height;
+    w.obtained.pacedByHost = true;
     if (!setGlAttributes())
         return VideoStep::choosePixelFormat;
     // Full screen is the page's business (its button and the F key).
