@@ -1,17 +1,12 @@
 #include "platform/video.h"
 
+#include "platform/sdl_video_window.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 
 namespace platform {
-
-struct VideoWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    bool ownsVideo = false;
-    VideoObtained obtained;
-};
 
 namespace {
 bool setGlAttributes(bool& profileOk)
@@ -207,7 +202,9 @@ VideoStep initVideo(const VideoRequest& request, VideoWindow& w)
     return VideoStep::ok;
 }
 
-VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
+} // namespace
+
+VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
 {
     if (const VideoStep s = initVideo(request, w); s != VideoStep::ok)
         return s;
@@ -245,41 +242,6 @@ VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
     if (!request.hidden)
         SDL_RaiseWindow(w.window);
     return VideoStep::ok;
-}
-} // namespace
-
-VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
-{
-    auto* result = new VideoWindow;
-    failedStep = buildWindow(request, *result);
-    return result;
-}
-
-void destroyVideoWindow(VideoWindow* window)
-{
-    if (!window)
-        return;
-    if (window->context) {
-        SDL_GL_MakeCurrent(window->window, nullptr);
-        SDL_GL_DeleteContext(window->context);
-    }
-    if (window->window)
-        SDL_DestroyWindow(window->window);
-    if (window->ownsVideo)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    delete window;
-}
-
-VideoObtained videoWindowObtained(const VideoWindow* window) { return window ? window->obtained : VideoObtained{}; }
-
-void* videoWindowHandle(VideoWindow* window) { return window ? window->window : nullptr; }
-
-std::string videoErrorText() { return SDL_GetError(); }
-
-void swapVideoWindow(VideoWindow* window)
-{
-    if (window && window->window && window->context)
-        SDL_GL_SwapWindow(window->window);
 }
 
 VideoEvent pollOneVideoEvent()

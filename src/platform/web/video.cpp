@@ -4,16 +4,11 @@
 // mask, which WebGL contexts refuse.
 #include "platform/video.h"
 
+#include "platform/sdl_video_window.h"
+
 #include <SDL2/SDL.h>
 
 namespace platform {
-
-struct VideoWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    bool ownsVideo = false;
-    VideoObtained obtained;
-};
 
 namespace {
 bool setGlAttributes()
@@ -28,7 +23,9 @@ bool setGlAttributes()
     return ok;
 }
 
-VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
+} // namespace
+
+VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return VideoStep::initVideo;
@@ -50,41 +47,6 @@ VideoStep buildWindow(const VideoRequest& request, VideoWindow& w)
     // The browser presents once per animation frame by itself.
     SDL_GL_SetSwapInterval(0);
     return VideoStep::ok;
-}
-} // namespace
-
-VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
-{
-    auto* result = new VideoWindow;
-    failedStep = buildWindow(request, *result);
-    return result;
-}
-
-void destroyVideoWindow(VideoWindow* window)
-{
-    if (!window)
-        return;
-    if (window->context) {
-        SDL_GL_MakeCurrent(window->window, nullptr);
-        SDL_GL_DeleteContext(window->context);
-    }
-    if (window->window)
-        SDL_DestroyWindow(window->window);
-    if (window->ownsVideo)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    delete window;
-}
-
-VideoObtained videoWindowObtained(const VideoWindow* window) { return window ? window->obtained : VideoObtained{}; }
-
-void* videoWindowHandle(VideoWindow* window) { return window ? window->window : nullptr; }
-
-std::string videoErrorText() { return SDL_GetError(); }
-
-void swapVideoWindow(VideoWindow* window)
-{
-    if (window && window->window && window->context)
-        SDL_GL_SwapWindow(window->window);
 }
 
 // A page is never closed from inside; Escape leaves full screen in the

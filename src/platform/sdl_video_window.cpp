@@ -1,0 +1,39 @@
+#include "platform/sdl_video_window.h"
+
+namespace platform {
+
+VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
+{
+    auto* result = new VideoWindow;
+    failedStep = buildVideoWindow(request, *result);
+    return result;
+}
+
+void destroyVideoWindow(VideoWindow* window)
+{
+    if (!window)
+        return;
+    if (window->context) {
+        SDL_GL_MakeCurrent(window->window, nullptr);
+        SDL_GL_DeleteContext(window->context);
+    }
+    if (window->window)
+        SDL_DestroyWindow(window->window);
+    if (window->ownsVideo)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    delete window;
+}
+
+VideoObtained videoWindowObtained(const VideoWindow* window) { return window ? window->obtained : VideoObtained{}; }
+
+void* videoWindowHandle(VideoWindow* window) { return window ? window->window : nullptr; }
+
+std::string videoErrorText() { return SDL_GetError(); }
+
+void swapVideoWindow(VideoWindow* window)
+{
+    if (window && window->window && window->context)
+        SDL_GL_SwapWindow(window->window);
+}
+
+} // namespace platform
