@@ -2,6 +2,18 @@
 
 namespace platform {
 
+bool setFrameBufferAttributes()
+{
+    bool ok = true;
+    ok &= SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0;
+    ok &= SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0;
+    ok &= SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0;
+    ok &= SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0;
+    ok &= SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) == 0;
+    ok &= SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) == 0;
+    return ok;
+}
+
 VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
 {
     auto* result = new VideoWindow;

@@ -15,6 +15,10 @@ struct VideoWindow {
     VideoObtained obtained;
 };
 
+// Asks for the show's frame buffer: 8-bit red, green and blue, double
+// buffered, 16 depth and 8 stencil bits. False if SDL refused one.
+bool setFrameBufferAttributes();
+
 // The platform's steps, in order, into `w`; the first that failed, or ok.
 // What was made is released by destroyVideoWindow either way.
 VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w);

@@ -11,13 +11,7 @@ namespace platform {
 namespace {
 bool setGlAttributes(bool& profileOk)
 {
-    bool ok = true;
-    ok &= SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) == 0;
+    bool ok = setFrameBufferAttributes();
     profileOk = SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
     // The show draws with OpenGL 1.1 and checks for shaders itself. SDL's
     // default request of 2.1 would refuse an older driver any context, and

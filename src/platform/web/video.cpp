@@ -10,21 +10,6 @@
 
 namespace platform {
 
-namespace {
-bool setGlAttributes()
-{
-    bool ok = true;
-    ok &= SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) == 0;
-    ok &= SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8) == 0;
-    return ok;
-}
-
-} // namespace
-
 VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -33,7 +18,7 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     w.obtained.width = request.width;
     w.obtained.height = request.height;
     w.obtained.pacedByHost = true;
-    if (!setGlAttributes())
+    if (!setFrameBufferAttributes())
         return VideoStep::choosePixelFormat;
     // Full screen is the page's business (its button and the F key).
     w.window = SDL_CreateWindow(request.title, 0, 0, request.width, request.height, SDL_WINDOW_OPENGL);
