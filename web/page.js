@@ -168,9 +168,22 @@
     else if (!notStarters.has(event.key)) start();
   });
 
+  // While the show plays, the button and the pointer keep out of the picture
+  // until the pointer moves again.
+  let idleTimer = 0;
+  function wake() {
+    document.body.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (page.state === 'playing') document.body.classList.add('idle');
+    }, 2500);
+  }
+  document.addEventListener('pointermove', wake);
+
   Module.q9State = (state, status) => {
     page.state = state;
     page.status = status;
+    wake();
     if (state === 'ready' && !offline && page.messages.length === 0) $('prompt').hidden = false;
     if (state === 'finished' && !offline && status === 0) $('again').hidden = false;
   };
