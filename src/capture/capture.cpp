@@ -4,7 +4,6 @@
 #include "app/schedule.h"
 #include "platform/gl.h"
 #include "platform/gl_limits.h"
-#include "platform/png_writer.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
@@ -98,6 +97,12 @@ std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::Sho
         label += ", supersampled " + std::to_string(c->factor) + "x";
     c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.fps));
     c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
+    if (!options.framesDir.empty()) {
+        // Two pictures in flight: one being written while the next is drawn.
+        c->pngs = std::make_unique<PngWriteQueue>(2, [](const std::string& path) {
+            std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
+        });
+    }
     if (c->factor > 1) {
         c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->factor * c->factor));
         glLineWidth(static_cast<GLfloat>(c->factor)); // nothing in the show sets another width
@@ -134,11 +139,7 @@ void Capture::readBackBuffer()
     reduceBoxFilter(drawn.data(), width, height, factor, pixels.data());
 }
 
-void Capture::writePng(const char* name)
-{
-    if (!platform::writePngBottomUp(framesDir + name, width, height, pixels.data()))
-        std::fprintf(stderr, "quorblestration9: cannot write %s%s\n", framesDir.c_str(), name);
-}
+void Capture::writePng(const char* name) { pngs->write(framesDir + name, width, height, pixels.data()); }
 
 bool Capture::beforeSwap()
 {
@@ -224,6 +225,8 @@ bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
             return false;
         std::fprintf(stderr, "quorblestration9: wrote %s\n", recordFile.c_str());
     }
+    if (pngs)
+        pngs->drain();
     if (!framesDir.empty())
         std::fprintf(stderr, "quorblestration9: wrote %d frames to %s\n", frameIndex, framesDir.c_str());
     return true;
