@@ -3,6 +3,8 @@
 # (`play`) or builds everything and runs every check (`test`).
 #   ./bootstrap.sh play [show options]   only what building and playing need
 #   ./bootstrap.sh test                  the whole suite, packaging included
+#   ./bootstrap.sh web [build]           build the browser page into
+#                                        build-web/site and serve it (or only build)
 #   ./bootstrap.sh packages play|test    print what that mode installs
 set -euo pipefail
 start=$PWD
@@ -33,6 +35,11 @@ case "$mode" in
       case "$arg" in --record=*) packages+=(ffmpeg) ;; esac
     done
     ;;
+  web)
+    # Debian's emscripten, and what web/build-deps.sh needs to build the
+    # libraries from Debian's source packages; Node.js serves the page.
+    packages+=(emscripten nodejs npm dpkg-dev make chromium)
+    ;;
   test)
     # Tests, benchmarks and fuzzers; a real X server, a window manager and a
     # Wayland compositor (with libdecor's frames) for the display tests; a
@@ -44,9 +51,11 @@ case "$mode" in
       pulseaudio pulseaudio-utils
       desktop-file-utils lintian dpkg-dev appstream appstream-compose
       debootstrap git)
+    # The browser build and its tests in a real browser.
+    packages+=(emscripten nodejs npm chromium)
     ;;
   *)
-    echo "usage: $0 play [show options] | test | packages play|test" >&2
+    echo "usage: $0 play [show options] | test | web [build] | packages play|test|web" >&2
     exit 2
     ;;
 esac
@@ -58,6 +67,9 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+  # Node.js from elsewhere (NodeSource) brings its own npm, which Debian's
+  # npm package cannot be installed beside.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -74,6 +86,25 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The page in build-web/site: the libraries (built once, then reused), the
+# show's files from a native build of its generators (the folder given, or
+# build-web/native), then the page itself.
+build_site()
+{
+  local assets=${1:-}
+  web/build-deps.sh build-web/deps
+  if [ -z "$assets" ]; then
+    assets=build-web/native
+    cmake -S . -B "$assets" -DCMAKE_BUILD_TYPE=Release -DQ9_TESTS=OFF -DQ9_BENCH=OFF >/dev/null
+    cmake --build "$assets" -j"$jobs" --target assets q9_icon
+  fi
+  NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S . -B build-web/build -DCMAKE_BUILD_TYPE=Release \
+    -DQ9_WEB_DEPS="$repo/build-web/deps/prefix" -DQ9_WEB_ASSETS="$repo/$assets" \
+    -DQ9_WEB_SITE="$repo/build-web/site" >/dev/null
+  NODE_PATH=${NODE_PATH:-/usr/share/nodejs} cmake --build build-web/build -j"$jobs"
+}
+
 case "$mode" in
   play)
     # A build folder of its own: the show and its assets, nothing else, and
@@ -85,6 +116,12 @@ case "$mode" in
     # Paths in the options stay relative to where this script was started.
     cd "$start" && exec "$repo/build-play/quorblestration9" "$@"
     ;;
+  web)
+    build_site
+    echo "The page is in $repo/build-web/site"
+    [ "${1:-}" = build ] && exit 0
+    exec node tests/web/static_server.cjs build-web/site 8000
+    ;;
   test)
     # The fresh root's download runs while the project builds (when no
     # password is asked for); the check after the suite reports whatever
@@ -95,8 +132,13 @@ case "$mode" in
       tests/fresh-root.sh --prepare build >build/fresh-root-prepare.log 2>&1 &
       prepare=$!
     fi
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # The browser tests play the page in build-web/site, made with the
+    # show's files this build has just generated.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_WEB_SITE="$repo/build-web/site" \
+      -DQ9_WEB_NODE_MODULES="$repo/build-web/npm/node_modules" >/dev/null
     cmake --build build -j"$jobs"
+    build_site build
+    web/install-test-tools.sh build-web/npm
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
     (cd build && ctest --output-on-failure -j"$jobs")
     [ -z "$prepare" ] || wait "$prepare" || cat build/fresh-root-prepare.log

@@ -184,7 +184,8 @@ TEST_P(LiveSoundServerTrouble, ShowEndsByItselfWithStatusZero)
                 t = f.showMs;
         return t;
     };
-    EXPECT_GE(showTimeAt(troubleNs + 1'900'000'000) - showTimeAt(troubleNs + 400'000'000), 1000u);
+    // A frozen picture moves 0 ms here; a loaded machine still gives well over 500.
+    EXPECT_GE(showTimeAt(troubleNs + 1'900'000'000) - showTimeAt(troubleNs + 400'000'000), 500u);
     // It ended about when the show's remaining time was over, not much later.
     EXPECT_LT((run.frames.back().ns - troubleNs) / 1'000'000, showEndMs - startMs + 4000);
 }

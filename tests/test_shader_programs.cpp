@@ -18,14 +18,6 @@ struct Box {
     std::string caption, text;
 };
 
-struct ShaderExit {
-    int status;
-};
-
-// A throw instead of exit, so a test sees the box and the status and the
-// failed call never returns.
-void throwInsteadOfExit(int status) { throw ShaderExit{status}; }
-
 // Runs the test in a temp folder holding data/shader.cg with `source`
 // (or no shader file at all), and collects every box.
 class ShaderFileTest : public ::testing::Test {
@@ -39,11 +31,11 @@ protected:
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { boxes.push_back({c, t}); });
-        setShaderErrorExit(throwInsteadOfExit);
+        takeShaderError(); // nothing left over from another test
     }
     void TearDown() override
     {
-        setShaderErrorExit(nullptr);
+        takeShaderError();
         platform::setMessageBoxObserver(nullptr);
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
@@ -52,15 +44,12 @@ protected:
     {
         std::ofstream(folder / "data" / "shader.cg", std::ios::binary) << source;
     }
-    // setupShaders, returning the exit status it ended with (-1: it returned).
+    // setupShaders, returning the status the show ends with: 1 when it
+    // failed, -1 when the show goes on.
     int runSetup()
     {
-        try {
-            programs = setupShaders();
-        } catch (const ShaderExit& e) {
-            return e.status;
-        }
-        return -1;
+        programs = setupShaders();
+        return takeShaderError() ? 1 : -1;
     }
 
     std::filesystem::path folder, previous;
@@ -181,44 +170,38 @@ TEST_F(ShaderFileTest, MissingFileNamesThePathAndTheReason)
     EXPECT_EQ(boxes[0].text, "The shader file could not be read.\n\ndata/shader.cg: No such file or directory\n\n");
 }
 
-// The real exit, in a child process: status 1, the box on stderr, and
-// nothing after setupShaders runs.
+// A failure is one box and one error for the driver, taken once; later
+// shader errors of the same failure add no box.
 struct FailingFile {
     const char* name;
     const char* source; // null: no file
-    const char* stderrPattern;
+    const char* firstLine;
 };
 
 void PrintTo(const FailingFile& f, std::ostream* os) { *os << f.name; }
 
-class ShaderExitStatus : public ShaderFileTest, public ::testing::WithParamInterface<FailingFile> {};
+class ShaderFailure : public ShaderFileTest, public ::testing::WithParamInterface<FailingFile> {};
 
-TEST_P(ShaderExitStatus, ExitsWithStatusOneBeforeAnyScene)
+TEST_P(ShaderFailure, OneBoxAndOneErrorForTheDriver)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     GlTestWindow w;
     ASSERT_TRUE(w.isReady());
     if (GetParam().source)
         writeShader(GetParam().source);
-    EXPECT_EXIT(
-        {
-            // The child never reaches TearDown: clear its folder on exit.
-            static std::filesystem::path childFolder;
-            childFolder = folder;
-            std::atexit([] { std::filesystem::remove_all(childFolder); });
-            setShaderErrorExit(nullptr);
-            setupShaders();
-            std::fputs("scene drawn\n", stderr);
-            std::exit(7);
-        },
-        ::testing::ExitedWithCode(1), GetParam().stderrPattern);
+    programs = setupShaders();
+    shader::bindProgram(programs.vsProgram); // what a scene would do next
+    EXPECT_TRUE(takeShaderError());
+    EXPECT_FALSE(takeShaderError());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "CG-Error");
+    EXPECT_EQ(boxes[0].text.rfind(GetParam().firstLine, 0), 0u) << boxes[0].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ShaderFailures, ShaderExitStatus,
-    ::testing::Values(FailingFile{"syntaxError", syntaxErrorInPsMain, "CG-Error: The compile returned an error"},
-                      FailingFile{"noVsMain", withoutVsMain, "CG-Error: The entry function was not found"},
-                      FailingFile{"noFile", nullptr, "CG-Error: The shader file could not be read"}),
+    ShaderFailures, ShaderFailure,
+    ::testing::Values(FailingFile{"syntaxError", syntaxErrorInPsMain, "The compile returned an error"},
+                      FailingFile{"noVsMain", withoutVsMain, "The entry function was not found"},
+                      FailingFile{"noFile", nullptr, "The shader file could not be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShaderFileTest, LinkedProgramIsInUseOnlyWhileBothStagesAreOn)
@@ -303,13 +286,8 @@ TEST_F(ShaderFileTest, UnknownSamplerNameEndsTheShowWhenUsed)
     ASSERT_EQ(runSetup(), -1);
     shader::Parameter* none = shader::getNamedParameter(programs.psProgram, "nosuch");
     EXPECT_EQ(none, nullptr);
-    int status = -1;
-    try {
-        shader::setTextureParameter(none, 1);
-    } catch (const ShaderExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(status, 1);
+    shader::setTextureParameter(none, 1);
+    EXPECT_TRUE(takeShaderError());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("Invalid parameter handle.\n", 0), 0u) << boxes[0].text;
 }
@@ -324,13 +302,8 @@ TEST_F(ShaderFileTest, SecondPendingErrorFollowsTheFirst)
     shader::setErrorCallback(nullptr);
     shader::bindProgram(nullptr);
     shader::enableTextureParameter(nullptr);
-    int status = -1;
-    try {
-        onCgError();
-    } catch (const ShaderExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(status, 1);
+    onCgError();
+    EXPECT_TRUE(takeShaderError());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, std::string("Invalid program handle.\nInvalid parameter handle.\n") +
                                  shader::getLastListing(shaderContext) + "\n\n");

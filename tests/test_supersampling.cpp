@@ -1,6 +1,7 @@
 // --supersample: the show drawn larger and each frame reduced by an area
 // filter; smoother line edges, the same light.
 #include "app/options.h"
+#include "app/show_driver.h"
 #include "capture/capture.h"
 #include "picture_file.h"
 #include "show_process.h"
@@ -133,7 +134,7 @@ TEST(SupersamplingOptions, FactorsAndQualitiesOutsideTheirRangesAreRefused)
     }
     const ShowOptions four = scanArguments({"q9", "--frames=f", "--supersample=4"});
     EXPECT_EQ(four.supersample, 4);
-    EXPECT_EQ(Capture::drawnSize(640, four), 2560);
+    EXPECT_EQ(Capture::drawnSize(640, captureSettings(four)), 2560);
 }
 
 TEST(SupersamplingOptions, RefusedBeforeAnyWindow)

@@ -3,15 +3,14 @@
 #include "app/schedule.h"
 #include "app/show_timer.h"
 #include "audio/music.h"
+#include "gfx/shader_programs.h"
 #include "platform/gl.h"
 #include "platform/keyboard.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
 #include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 // Every frame starts from identity matrices, a black frame and white colour.
@@ -29,32 +28,46 @@ void beginFrame()
 // Q9_FRAME_LOG=FILE writes one line per presented show frame,
 // "<CLOCK_MONOTONIC ns after the present> <show time ms>", so that tests can
 // compare the picture with the sound heard.
-using FrameLog = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-FrameLog openFrameLog()
+std::FILE* openFrameLog()
 {
     const char* path = std::getenv("Q9_FRAME_LOG");
-    return FrameLog(path && *path ? std::fopen(path, "w") : nullptr, &std::fclose);
+    return path && *path ? std::fopen(path, "w") : nullptr;
 }
+
+int closeFrameLog(std::FILE* file) { return file ? std::fclose(file) : 0; }
 } // namespace
+
+ShowFrames::ShowFrames(GLWindow& w, ShowAssets& a, const platform::ShowClock& c, ShowTimer& t)
+    : window(w), assets(a), clock(c), timer(t), log(openFrameLog(), &closeFrameLog)
+{
+}
+
+std::optional<LoopEnd> ShowFrames::step()
+{
+    if (escape)
+        return LoopEnd::escape;
+    if (window.quitRequested())
+        return LoopEnd::quitRequest;
+    const uint32_t now = clock.ticks();
+    beginFrame();
+    window.getSpectrum(musicSpectrum);
+    const uint32_t showTime = timer.showTime();
+    if (!drawShowFrame(showTime, now, assets))
+        return LoopEnd::showEnded;
+    if (takeShaderError())
+        return LoopEnd::shaderError;
+    window.presentAndPump();
+    if (log)
+        std::fprintf(log.get(), "%" PRId64 " %u\n", platform::monotonicNs(), showTime);
+    escape = platform::pollEscape();
+    return std::nullopt;
+}
 
 LoopEnd runMainLoop(GLWindow& window, ShowAssets& assets, const platform::ShowClock& clock, ShowTimer& timer)
 {
-    const FrameLog log = openFrameLog();
-    int16_t escape = 0;
+    ShowFrames frames(window, assets, clock, timer);
     for (;;) {
-        if (escape)
-            return LoopEnd::escape;
-        if (window.quitRequested())
-            return LoopEnd::quitRequest;
-        const uint32_t now = clock.ticks();
-        beginFrame();
-        window.getSpectrum(musicSpectrum);
-        const uint32_t showTime = timer.showTime();
-        if (!drawShowFrame(showTime, now, assets))
-            return LoopEnd::showEnded;
-        window.presentAndPump();
-        if (log)
-            std::fprintf(log.get(), "%" PRId64 " %u\n", platform::monotonicNs(), showTime);
-        escape = platform::pollEscape();
+        if (const std::optional<LoopEnd> end = frames.step())
+            return *end;
     }
 }

@@ -1,20 +1,19 @@
 #include "app/show.h"
 
 #include "app/data_folder.h"
-#include "app/loading_sequence.h"
-#include "app/main_loop.h"
 #include "app/options.h"
-#include "app/show_assets.h"
-#include "app/show_timer.h"
+#include "app/show_driver.h"
 #include "audio/music.h"
 #include "capture/capture.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 // Offline runs pretend the machine has been up for ten minutes.
@@ -52,7 +51,7 @@ std::optional<int> answerWithoutShow(ShowOptions& options, const std::string& co
         std::fprintf(stderr, "quorblestration9: %s\n", error.c_str());
         return 1;
     }
-    if (!Capture::driverCanDraw(options, error)) {
+    if (!Capture::driverCanDraw(captureSettings(options), error)) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
         return 1;
     }
@@ -63,24 +62,6 @@ std::optional<int> answerWithoutShow(ShowOptions& options, const std::string& co
     return std::nullopt;
 }
 
-// Loads behind the loading screen, starts the music and the show clock,
-// and plays until the show ends (true) or is stopped (false).
-bool playShow(GLWindow& window, ShowAssets& assets, platform::ShowClock& clock, Capture& capture,
-              const ShowOptions& options)
-{
-    char loadingCaption[128] = "Loading Quorblestration 9";
-    loadShowAssets(window, assets, loadingCaption, window.width(), window.height(), capture.loadingTimeline());
-    capture.setPhase(Capture::Phase::between);
-    window.presentAndPump();
-    window.startMusic("vemo.ogg", static_cast<float>(options.startMs / 1000.0));
-    ShowTimer timer(clock, options.startMs);
-    capture.musicStarted(clock.ticks() - options.startMs);
-    capture.setPhase(Capture::Phase::loading);
-    if (finishLoadingScreen(window, assets) != 0)
-        clock.sleep(2000); // keeps the warning readable; the show clock runs on
-    capture.setPhase(Capture::Phase::show);
-    return runMainLoop(window, assets, clock, timer) == LoopEnd::showEnded;
-}
 } // namespace
 
 int runShow(const std::vector<std::string>& args)
@@ -94,31 +75,32 @@ int runShow(const std::vector<std::string>& args)
     const bool offline = options.offline();
     platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
     setMusicOffline(offline ? &clock : nullptr);
-    GLWindow window(Capture::drawnSize(options.width, options), Capture::drawnSize(options.height, options), 32,
+    const CaptureSettings settings = captureSettings(options);
+    GLWindow window(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
                     offline ? false : options.fullscreen, title, offline, !offline && !options.sizeGiven);
     if (!window.isReady())
         return 1; // the box has said why; an invisible show helps nobody
 
     std::string error;
-    const std::unique_ptr<Capture> capture = Capture::open(options, clock, error);
+    const std::unique_ptr<Capture> capture = Capture::open(settings, clock, error);
     if (!capture) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
         return 1;
     }
     window.setFrameSink(capture.get());
 
-    bool written = true;
+    int status = 0;
     {
-        ShowAssets assets;
-        const bool ended = playShow(window, assets, clock, *capture, options);
-        written = capture->finish(ended, window, error);
-        shutdownMusic(); // the audio thread stops before anything it reads is freed
-    } // models, then textures, in reverse load order
+        ShowDriver driver(window, clock, *capture, options, true);
+        while (driver.step() != ShowDriver::State::finished) {
+            if (driver.idle())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        status = driver.exitStatus();
+        if (!driver.failure().empty())
+            std::fprintf(stderr, "%s: %s\n", command.c_str(), driver.failure().c_str());
+    } // the music stops, then models and textures go, in reverse load order
     window.setFrameSink(nullptr);
     setMusicOffline(nullptr);
-    if (!written) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
-        return 1;
-    }
-    return 0;
+    return status;
 }

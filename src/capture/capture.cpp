@@ -1,7 +1,5 @@
 #include "capture/capture.h"
 
-#include "app/options.h"
-#include "app/schedule.h"
 #include "platform/gl.h"
 #include "platform/gl_limits.h"
 #include "platform/tick_clock.h"
@@ -20,10 +18,10 @@ uint32_t offlineFrameTime(int frameIndex, int fps)
     return static_cast<uint32_t>(static_cast<uint64_t>(frameIndex) * 1000u / static_cast<uint64_t>(fps));
 }
 
-int offlineFrameCount(uint32_t startMs, int fps)
+int offlineFrameCount(uint32_t startMs, uint32_t endMs, int fps)
 {
     int k = 0;
-    while (startMs + offlineFrameTime(k, fps) < showEndMs)
+    while (startMs + offlineFrameTime(k, fps) < endMs)
         ++k;
     return k;
 }
@@ -48,9 +46,7 @@ void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8
     }
 }
 
-int Capture::drawnSize(int requested, const ShowOptions& options) { return requested * options.supersample; }
-
-bool Capture::driverCanDraw(const ShowOptions& options, std::string& error)
+bool Capture::driverCanDraw(const CaptureSettings& options, std::string& error)
 {
     if (options.supersample <= 1)
         return true;
@@ -69,13 +65,9 @@ bool Capture::driverCanDraw(const ShowOptions& options, std::string& error)
     return false;
 }
 
-Capture::Capture(platform::ShowClock& clock_, const ShowOptions& o)
-    : clock(clock_), framesDir(o.framesDir), recordFile(o.recordFile), fps(o.fps), width(o.width), height(o.height),
-      factor(o.supersample)
-{
-}
+Capture::Capture(platform::ShowClock& clock_, const CaptureSettings& s) : clock(clock_), settings(s) {}
 
-std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::ShowClock& clock, std::string& error)
+std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform::ShowClock& clock, std::string& error)
 {
     std::unique_ptr<Capture> c(new Capture(clock, options));
     if (!options.offline())
@@ -83,11 +75,11 @@ std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::Sho
     if (!options.recordFile.empty()) {
         c->recorder = std::make_unique<VideoRecorder>();
         if (!c->recorder->start(options.recordFile, options.width, options.height, options.fps, options.startMs,
-                                "vemo.ogg", options.quality, error))
+                                options.musicFile.c_str(), options.quality, error))
             return nullptr;
     }
     if (options.benchmark) {
-        c->timer = std::make_unique<FrameTimer>(segmentCount());
+        c->timer = std::make_unique<FrameTimer>(static_cast<int>(options.segmentNames.size()));
         c->timeline = std::make_unique<LoadingTimeline>();
     }
     if (options.framesDir.empty() && !c->recorder)
@@ -95,7 +87,7 @@ std::unique_ptr<Capture> Capture::open(const ShowOptions& options, platform::Sho
     std::string label = c->recorder ? "recording" : "rendering";
     if (c->factor > 1)
         label += ", supersampled " + std::to_string(c->factor) + "x";
-    c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.fps));
+    c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
     c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
     if (!options.framesDir.empty()) {
         // Two pictures in flight: one being written while the next is drawn.
@@ -122,6 +114,7 @@ void Capture::setPhase(Phase p)
     phase = p;
     if (p == Phase::show) {
         showClockBase = clock.ticks();
+        showFrameBase = frameIndex; // a show played again counts its time from its own start
         if (timer)
             timer->restart();
     }
@@ -139,14 +132,14 @@ void Capture::readBackBuffer()
     reduceBoxFilter(drawn.data(), width, height, factor, pixels.data());
 }
 
-void Capture::writePng(const char* name) { pngs->write(framesDir + name, width, height, pixels.data()); }
+void Capture::writePng(const char* name) { pngs->write(settings.framesDir + name, width, height, pixels.data()); }
 
 bool Capture::beforeSwap()
 {
     char name[64];
     if (phase == Phase::loading) {
         ++loadingIndex;
-        if (framesDir.empty())
+        if (settings.framesDir.empty())
             return true;
         readBackBuffer();
         std::snprintf(name, sizeof name, "/loading_%02d.png", loadingIndex);
@@ -156,7 +149,7 @@ bool Capture::beforeSwap()
     if (phase != Phase::show || pixels.empty())
         return true;
     readBackBuffer();
-    if (!framesDir.empty()) {
+    if (!settings.framesDir.empty()) {
         std::snprintf(name, sizeof name, "/frame_%06d.png", frameIndex);
         writePng(name);
     }
@@ -175,12 +168,12 @@ void Capture::afterSwap()
     if (timer) {
         // The offscreen driver defers its work: wait for it, or nothing is measured.
         glFinish();
-        timer->markShowFrame(segmentAt(clock.ticks() - showStart));
+        timer->markShowFrame(settings.segmentAt ? settings.segmentAt(clock.ticks() - showStart) : 0);
     }
     ++frameIndex;
     if (progress)
         progress->update(frameIndex);
-    clock.setTicks(showClockBase + offlineFrameTime(frameIndex, fps));
+    clock.setTicks(showClockBase + offlineFrameTime(frameIndex - showFrameBase, settings.fps));
 }
 
 void Capture::measureBareFrames(GLWindow& window)
@@ -215,19 +208,16 @@ bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
         progress->finish();
     if (timer) {
         measureBareFrames(window);
-        std::vector<std::string> names;
-        for (int i = 1; i <= segmentCount(); ++i)
-            names.emplace_back(segmentName(i));
-        timer->printReport(stdout, width, height, fps, names, *timeline);
+        timer->printReport(stdout, width, height, settings.fps, settings.segmentNames, *timeline);
     }
     if (recorder) {
         if (!recorder->finish(error))
             return false;
-        std::fprintf(stderr, "quorblestration9: wrote %s\n", recordFile.c_str());
+        std::fprintf(stderr, "quorblestration9: wrote %s\n", settings.recordFile.c_str());
     }
     if (pngs)
         pngs->drain();
-    if (!framesDir.empty())
-        std::fprintf(stderr, "quorblestration9: wrote %d frames to %s\n", frameIndex, framesDir.c_str());
+    if (!settings.framesDir.empty())
+        std::fprintf(stderr, "quorblestration9: wrote %d frames to %s\n", frameIndex, settings.framesDir.c_str());
     return true;
 }

@@ -16,10 +16,31 @@
 #include <vector>
 
 class GLWindow;
-struct ShowOptions;
 namespace platform {
 class ShowClock;
 }
+
+// What to write or measure, in the capture's own terms; the show's driver
+// fills it from its options and schedule.
+struct CaptureSettings {
+    std::string framesDir;  // PNG frames go here when set
+    std::string recordFile; // a video is encoded here when set
+    std::string musicFile;  // the sound track a recording carries
+    bool benchmark = false; // time every frame and print a table at the end
+    int width = 0;          // of what is written
+    int height = 0;
+    int fps = 60;           // virtual frame rate of offline runs
+    int supersample = 1;
+    int quality = 75;
+    uint32_t startMs = 0;   // show time of the first frame
+    uint32_t endMs = 0;     // show time at which the show ends
+    // The benchmark table's rows: segment names in order, and which one
+    // (1-based, beyond the list for none) draws at a show time.
+    std::vector<std::string> segmentNames;
+    int (*segmentAt)(uint32_t showMs) = nullptr;
+
+    bool offline() const { return !framesDir.empty() || !recordFile.empty() || benchmark; }
+};
 
 class Capture final : public FrameSink {
 public:
@@ -29,20 +50,21 @@ public:
     // 1000/fps ms), or frames that are only timed as bare presents.
     enum class Phase { loading, between, show, idle };
 
-    // Built from the options; a live show gets one that writes nothing and
+    // Built from the settings; a live show gets one that writes nothing and
     // leaves the clock alone. An offline show's clock must be virtual and
     // outlive the capture. Null, with `error`, when a recording cannot start.
     // With --supersample=N the window is N times the requested size (see
     // drawnSize); each frame written is its box-filtered reduction, and
     // lines are drawn N pixels wide so that the look does not change.
-    static std::unique_ptr<Capture> open(const ShowOptions& options, platform::ShowClock& clock, std::string& error);
+    static std::unique_ptr<Capture> open(const CaptureSettings& settings, platform::ShowClock& clock,
+                                         std::string& error);
 
-    // The size the show is drawn at for these options.
-    static int drawnSize(int requested, const ShowOptions& options);
+    // The size the show is drawn at for these settings.
+    static int drawnSize(int requested, const CaptureSettings& settings) { return requested * settings.supersample; }
     // Whether the GL driver can draw the supersampled size; if not, `error`
     // names the largest factor that fits. Makes a small context of its own:
     // call before the show's window exists.
-    static bool driverCanDraw(const ShowOptions& options, std::string& error);
+    static bool driverCanDraw(const CaptureSettings& settings, std::string& error);
 
     // Where the loading sequence marks its stages; null unless benchmarking.
     LoadingTimeline* loadingTimeline() { return timeline.get(); }
@@ -64,18 +86,16 @@ public:
     ~Capture() override = default;
 
 private:
-    Capture(platform::ShowClock& clock, const ShowOptions& options);
+    Capture(platform::ShowClock& clock, const CaptureSettings& settings);
     void readBackBuffer();
     void writePng(const char* name);
     void measureBareFrames(GLWindow& window);
 
     platform::ShowClock& clock;
-    std::string framesDir;
-    std::string recordFile;
-    int fps;
-    int width;  // of what is written
-    int height;
-    int factor; // drawn at factor x the size written
+    CaptureSettings settings;
+    const int width = settings.width;
+    const int height = settings.height;
+    const int factor = settings.supersample; // drawn at factor x the size written
     std::unique_ptr<VideoRecorder> recorder;
     std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<LoadingTimeline> timeline;
@@ -86,6 +106,7 @@ private:
     int loadingIndex = 0;
     int frameIndex = 0;
     uint32_t showClockBase = 0;
+    int showFrameBase = 0; // frames presented before the show (re)started
     uint32_t showStart = 0;
     std::vector<uint8_t> drawn;  // the back buffer as read, when supersampled
     std::vector<uint8_t> pixels; // the frame as written
@@ -98,5 +119,5 @@ void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8
 
 // Milliseconds of show time at which offline frame k is drawn.
 uint32_t offlineFrameTime(int frameIndex, int fps);
-// How many offline frames a show started at `startMs` draws.
-int offlineFrameCount(uint32_t startMs, int fps);
+// How many offline frames a show from `startMs` to `endMs` draws.
+int offlineFrameCount(uint32_t startMs, uint32_t endMs, int fps);

@@ -59,13 +59,20 @@ void sceneStarField(uint32_t elapsedMs, Star* stars, GLWrapper::Texture* texture
     for (int i = 0; i < starCount; ++i) {
         const Star& s = stars[i];
         const float f = static_cast<float>(s.z / 3.0 + 1.0);
-        glColor3f(s.r * f, s.g * f, s.b * f);
+        const float r = s.r * f, g = s.g * f, b = s.b * f;
+        // The colour again before every corner: the same picture, and the
+        // browser's GL emulation slows down many times over when one colour
+        // serves several vertices inside glBegin.
+        glColor3f(r, g, b);
         glTexCoord2f(0.0f, 0.0f);
         glVertex3f(s.x, s.y, s.z);
+        glColor3f(r, g, b);
         glTexCoord2f(0.0f, 1.0f);
         glVertex3f(s.x, s.y - 0.01f, s.z);
+        glColor3f(r, g, b);
         glTexCoord2f(1.0f, 1.0f);
         glVertex3f(s.x + 0.01f, s.y - 0.01f, s.z);
+        glColor3f(r, g, b);
         glTexCoord2f(1.0f, 0.0f);
         glVertex3f(s.x + 0.01f, s.y, s.z);
     }

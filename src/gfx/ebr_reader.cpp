@@ -1,20 +1,10 @@
 #include "gfx/ebr_reader.h"
 
-#include <bit>
+#include "gfx/little_endian.h"
+
 #include <cmath>
 
 namespace {
-
-// Reads little-endian values; the caller has checked that they are there.
-uint32_t readU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(readU32(p)); }
-
-float readF32(const uint8_t* p) { return std::bit_cast<float>(readU32(p)); }
 
 // Reads one mesh block at `p` with `left` bytes available. On success
 // returns the mesh and sets `used` to the block's length.
@@ -23,9 +13,9 @@ std::unique_ptr<Mesh> parseMesh(const uint8_t* p, size_t left, size_t& used)
     constexpr size_t header = 12;
     if (left < header)
         return nullptr;
-    const int32_t vertexCount = readI32(p);
-    const int32_t triangleCount = readI32(p + 4);
-    const int32_t nameLength = readI32(p + 8);
+    const int32_t vertexCount = readLittleI32(p);
+    const int32_t triangleCount = readLittleI32(p + 4);
+    const int32_t nameLength = readLittleI32(p + 8);
     if (vertexCount < 0 || vertexCount > ebrMaxVertices || triangleCount < 0 || triangleCount > ebrMaxTriangles ||
         nameLength < 0 || nameLength > ebrMaxNameLength)
         return nullptr;
@@ -40,17 +30,17 @@ std::unique_ptr<Mesh> parseMesh(const uint8_t* p, size_t left, size_t& used)
     const uint8_t* v = p + header + nameLength;
     for (int32_t i = 0; i < vertexCount; ++i, v += 20) {
         for (int k = 0; k < 3; ++k) {
-            const float f = readF32(v + 4 * k);
+            const float f = readLittleF32(v + 4 * k);
             if (!std::isfinite(f))
                 return nullptr;
             mesh->positions[3 * static_cast<size_t>(i) + k] = f;
         }
-        mesh->texCoords[2 * static_cast<size_t>(i)] = readF32(v + 12);
-        mesh->texCoords[2 * static_cast<size_t>(i) + 1] = readF32(v + 16);
+        mesh->texCoords[2 * static_cast<size_t>(i)] = readLittleF32(v + 12);
+        mesh->texCoords[2 * static_cast<size_t>(i) + 1] = readLittleF32(v + 16);
     }
     const size_t indexCount = 3 * static_cast<size_t>(triangleCount);
     for (size_t i = 0; i < indexCount; ++i, v += 4) {
-        const int32_t index = readI32(v);
+        const int32_t index = readLittleI32(v);
         if (index < 0 || index >= vertexCount)
             return nullptr;
         mesh->indices[i] = static_cast<uint32_t>(index);
@@ -67,7 +57,7 @@ bool parseEbr(const uint8_t* data, size_t size, EbrMeshes& out)
     out = EbrMeshes{};
     if (data == nullptr || size < 4)
         return false;
-    const int32_t meshCount = readI32(data);
+    const int32_t meshCount = readLittleI32(data);
     size_t offset = 4;
     // Every block has at least its 12-byte header.
     if (meshCount < 0 || meshCount > ebrMaxMeshes || static_cast<size_t>(meshCount) * 12 > size - offset)

@@ -1,9 +1,9 @@
 #include "gfx/glf_font.h"
 
+#include "gfx/little_endian.h"
 #include "platform/gl.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <memory>
 
@@ -37,15 +37,6 @@ bool readFileStart(const char* path, size_t limit, std::vector<uint8_t>& bytes)
     return std::ferror(file.get()) == 0;
 }
 
-uint32_t littleEndianWord(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-int32_t readInt(const uint8_t* p) { return static_cast<int32_t>(littleEndianWord(p)); }
-float readFloat(const uint8_t* p) { return std::bit_cast<float>(littleEndianWord(p)); }
-
 } // namespace
 
 bool parseGlf(const uint8_t* data, size_t size, GlfFont& font, const uint8_t*& texels)
@@ -54,10 +45,10 @@ bool parseGlf(const uint8_t* data, size_t size, GlfFont& font, const uint8_t*& t
         return false;
     GlfFont loaded;
     loaded.textureId = font.textureId;
-    loaded.textureWidth = readInt(data + 4);
-    loaded.textureHeight = readInt(data + 8);
-    loaded.firstChar = readInt(data + 12);
-    loaded.lastChar = readInt(data + 16);
+    loaded.textureWidth = readLittleI32(data + 4);
+    loaded.textureHeight = readLittleI32(data + 8);
+    loaded.firstChar = readLittleI32(data + 12);
+    loaded.lastChar = readLittleI32(data + 16);
 
     // Sizes are checked before anything is allocated from them.
     if (loaded.textureWidth <= 0 || loaded.textureWidth > glfMaxTextureSide || loaded.textureHeight <= 0 ||
@@ -74,7 +65,7 @@ bool parseGlf(const uint8_t* data, size_t size, GlfFont& font, const uint8_t*& t
     loaded.glyphs.resize(static_cast<size_t>(glyphCount));
     const uint8_t* r = data + headerBytes;
     for (GlfGlyph& g : loaded.glyphs) {
-        g = {readFloat(r), readFloat(r + 4), readFloat(r + 8), readFloat(r + 12), readFloat(r + 16), readFloat(r + 20)};
+        g = {readLittleF32(r), readLittleF32(r + 4), readLittleF32(r + 8), readLittleF32(r + 12), readLittleF32(r + 16), readLittleF32(r + 20)};
         r += glyphBytes;
     }
     texels = r;

@@ -55,10 +55,12 @@ Vec3 cross(Vec3 a, Vec3 b)
 
 Mesh::Mesh(int32_t vertexCount_, int32_t triangleCount_)
     : vertexCount(std::max(vertexCount_, 0)), triangleCount(std::max(triangleCount_, 0)),
-      positions(std::make_unique_for_overwrite<float[]>(3 * static_cast<size_t>(vertexCount))),
-      normals(std::make_unique_for_overwrite<float[]>(3 * static_cast<size_t>(vertexCount))),
-      texCoords(std::make_unique_for_overwrite<float[]>(2 * static_cast<size_t>(vertexCount))),
-      indices(std::make_unique_for_overwrite<uint32_t[]>(3 * static_cast<size_t>(triangleCount)))
+      // Left uninitialised (the loader fills them); the web build's libc++ 13
+      // has no make_unique_for_overwrite.
+      positions(new float[3 * static_cast<size_t>(vertexCount)]),
+      normals(new float[3 * static_cast<size_t>(vertexCount)]),
+      texCoords(new float[2 * static_cast<size_t>(vertexCount)]),
+      indices(new uint32_t[3 * static_cast<size_t>(triangleCount)])
 {
 }
 

@@ -171,7 +171,35 @@ bool definesEntry(const std::string& src, const std::string& entry)
     return false;
 }
 
-bool driverOffersGlsl120(std::string& why)
+#ifdef __EMSCRIPTEN__
+// WebGL 1: GLSL ES 1.00, whose default needs no #version line. The
+// emulation renames the fixed-function inputs but declares no normal
+// matrix; the fragment stage's dFdx needs OES_standard_derivatives.
+bool driverOffersShaders(std::string& why)
+{
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions && std::strstr(extensions, "OES_standard_derivatives"))
+        return true;
+    why = "the browser's WebGL lacks OES_standard_derivatives";
+    return false;
+}
+
+// The normal matrix from the modelview's upper 3 x 3: its cofactors, which
+// are the inverse transpose up to the determinant (the sign kept, the
+// length left to the shader's normalize).
+constexpr const char* stagePreamble =
+    "mat3 q9NormalMatrix(mat4 m)\n{\n    vec3 a = m[0].xyz, b = m[1].xyz, c = m[2].xyz;\n"
+    "    return mat3(cross(b, c), cross(c, a), cross(a, b)) * sign(dot(a, cross(b, c)));\n}\n";
+
+std::string adaptSource(std::string source)
+{
+    const std::string name = "gl_NormalMatrix";
+    for (size_t at = source.find(name); at != std::string::npos; at = source.find(name, at))
+        source.replace(at, name.size(), "q9NormalMatrix(gl_ModelViewMatrix)");
+    return source;
+}
+#else
+bool driverOffersShaders(std::string& why)
 {
     if (!epoxy_is_desktop_gl()) {
         why = "GLSL 1.20 needs desktop OpenGL; this context is OpenGL ES";
@@ -185,6 +213,11 @@ bool driverOffersGlsl120(std::string& why)
           std::to_string(glVersion % 10) + " with GLSL \"" + (glsl ? glsl : "none") + "\"";
     return false;
 }
+
+constexpr const char* stagePreamble = "#version 120\n";
+
+std::string adaptSource(std::string source) { return source; }
+#endif
 
 std::string shaderLog(GLuint object)
 {
@@ -373,7 +406,7 @@ Program* createProgramFromFile(Context* context, const char* path, Profile profi
         raise(Error::fileRead);
         return nullptr;
     }
-    if (!driverOffersGlsl120(context->listing)) {
+    if (!driverOffersShaders(context->listing)) {
         raise(Error::unsupportedDriver);
         return nullptr;
     }
@@ -386,10 +419,10 @@ Program* createProgramFromFile(Context* context, const char* path, Profile profi
 
     // "#line 0": in GLSL 1.20 the line after it is line 1, so the log counts
     // lines of the file as it stands.
-    const std::string prefix = std::string("#version 120\n#define ") +
+    const std::string prefix = std::string(stagePreamble) + "#define " +
                                (profile == Profile::fragment ? "FRAGMENT_STAGE" : "VERTEX_STAGE") + " 1\n#define " +
                                entry + " main\n#line 0\n";
-    const std::string full = prefix + source;
+    const std::string full = prefix + adaptSource(source);
     const GLuint object = glCreateShader(profile == Profile::fragment ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const GLchar* text = full.c_str();
     const GLint length = static_cast<GLint>(full.size());

@@ -1,16 +1,17 @@
 #include "gfx/shader_programs.h"
 
-#include "audio/music.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 shader::Context* shaderContext = nullptr;
 
 namespace {
-ShaderErrorExit errorExit = nullptr;
+// Set by onCgError until the driver takes it; the first error of a failure
+// is the one shown.
+bool errorPending = false;
 
 constexpr const char* shaderFile = "data/shader.cg";
 
@@ -49,21 +50,23 @@ std::string composeShaderErrorText(const char* first, const char* second, const 
     return text;
 }
 
-void setShaderErrorExit(ShaderErrorExit exitFunction) { errorExit = exitFunction; }
+bool takeShaderError() { return std::exchange(errorPending, false); }
 
 void onCgError()
 {
+    if (errorPending) {
+        // What failed after the first error follows from it: one box.
+        while (shader::getError() != shader::Error::none) {
+        }
+        return;
+    }
     const shader::Error first = shader::getError();
     const shader::Error second = shader::getError();
     const std::string text = composeShaderErrorText(
         shader::getErrorString(first), second != shader::Error::none ? shader::getErrorString(second) : nullptr,
         shaderContext ? shader::getLastListing(shaderContext) : nullptr);
     platform::showMessageBox(text.c_str(), "CG-Error", nullptr);
-    shutdownMusic(); // the audio thread must not outlive what it decodes from
-    if (errorExit)
-        errorExit(1);
-    else
-        std::exit(1);
+    errorPending = true;
 }
 
 ShaderPrograms setupShaders()
@@ -71,9 +74,16 @@ ShaderPrograms setupShaders()
     shaderContext = shader::createContext();
     shader::setErrorCallback(onCgError);
     ShaderPrograms programs;
+    // Stops at the first failure, so its box is the one that says why.
     programs.psProgram = shader::createProgramFromFile(shaderContext, shaderFile, shader::Profile::fragment, "psMain");
+    if (errorPending)
+        return programs;
     shader::loadProgram(programs.psProgram);
+    if (errorPending)
+        return programs;
     programs.vsProgram = shader::createProgramFromFile(shaderContext, shaderFile, shader::Profile::vertex, "vsMain");
+    if (errorPending)
+        return programs;
     shader::loadProgram(programs.vsProgram);
     return programs;
 }

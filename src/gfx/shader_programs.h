@@ -1,6 +1,6 @@
 // The show's one pair of shader programs, loaded from "data/shader.cg", and
-// the error handler that turns any shader error into a message box and the
-// end of the process.
+// the error handler that turns a shader error into a message box and a
+// failure for the driver to end the show with.
 #pragma once
 #include "gfx/shader_backend.h"
 
@@ -21,19 +21,18 @@ struct ShaderPrograms {
 // Makes shaderContext, installs onCgError, then creates and loads the
 // fragment program and after it the vertex program, each compiled from
 // "data/shader.cg" (relative to the working directory). Needs the GL context
-// current. Any failure ends the process through onCgError; there is no
-// failure result.
+// current. A failure goes through onCgError: see takeShaderError.
 ShaderPrograms setupShaders();
 
 // The error callback: shows the pending errors and the last compile or link
-// log in the "CG-Error" box, then ends the process with status 1 (a shader
-// that failed is a failure).
+// log in the "CG-Error" box and marks the failure. Errors that follow before
+// the failure is taken are dropped without a box.
 void onCgError();
 
-// How onCgError ends the process; null restores std::exit. Tests put a
-// function here that throws instead.
-using ShaderErrorExit = void (*)(int status);
-void setShaderErrorExit(ShaderErrorExit exitFunction);
+// Whether a shader error was reported since the last call; clears it. The
+// driver ends the show with status 1 when it is (a shader that failed is a
+// failure), before another frame is presented.
+bool takeShaderError();
 
 // The box text: first + "\n" + second (when given) + "\n" + listing +
 // "\n\n", each copied as it stands, cut to fit a 65,536-byte buffer with its

@@ -45,6 +45,9 @@ struct VideoObtained {
     int height = 0;
     FullscreenOutcome fullscreen = FullscreenOutcome::asRequested;
     int refreshHz = 0; // of the window's display; 0 when it does not say
+    // Frames are presented when the host asks for them (a browser's
+    // animation frames): the program must not pace or wait on its own.
+    bool pacedByHost = false;
 };
 
 // Builds as much as it can, in order; `failedStep` says where it stopped.

@@ -84,7 +84,7 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glEnable(GL_CULL_FACE);
-    if (!hidden)
+    if (!hidden && !obtained.pacedByHost) // a waiting pacer would stall a browser's only thread
         pacer.emplace(FramePacer::periodFor(obtained.refreshHz));
     ready = true;
 }

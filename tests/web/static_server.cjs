@@ -11,6 +11,8 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.ogg': 'audio/ogg',
   '.ico': 'image/x-icon',
   '.css': 'text/css; charset=utf-8',
 };
@@ -22,11 +24,15 @@ function fileFor(root, url) {
   return file === root || file.startsWith(root + path.sep) ? file : null;
 }
 
-// Resolves to { url, close } once listening on 127.0.0.1 (port 0: any free one).
-function serveFolder(folder, port = 0) {
+// Resolves to { url, close } once listening on 127.0.0.1 (port 0: any free
+// one). `missing` lists paths inside the folder answered with 404, as if
+// their download failed.
+function serveFolder(folder, port = 0, { missing = [] } = {}) {
   const root = path.resolve(folder);
+  const refused = new Set(missing.map((m) => path.resolve(root, m)));
   const server = http.createServer((request, response) => {
-    const file = fileFor(root, request.url);
+    const found = fileFor(root, request.url);
+    const file = refused.has(found) ? null : found;
     fs.readFile(file || '', (error, body) => {
       if (!file || error) {
         response.writeHead(404, { 'Content-Type': 'text/plain' });
@@ -52,3 +58,19 @@ function serveFolder(folder, port = 0) {
 }
 
 module.exports = { serveFolder, fileFor };
+
+// node static_server.cjs FOLDER [PORT]: serves the folder until stopped
+// (./bootstrap.sh web).
+if (require.main === module) {
+  const [folder, port = '8000'] = process.argv.slice(2);
+  if (!folder) {
+    console.error('usage: node static_server.cjs FOLDER [PORT]');
+    process.exit(2);
+  }
+  serveFolder(folder, Number(port)).then(
+    (server) => console.log(`Serving ${path.resolve(folder)} on ${server.url} (Ctrl+C stops)`),
+    (error) => {
+      console.error(`cannot serve on port ${port}: ${error.message}`);
+      process.exit(1);
+    });
+}

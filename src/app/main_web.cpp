@@ -1,0 +1,136 @@
+// The browser's entry point. The page passes the options read from its
+// address as arguments; the browser's animation frames step the show; the
+// viewer's click reaches start() through q9_start.
+#include "app/options.h"
+#include "app/show_driver.h"
+#include "audio/music.h"
+#include "capture/capture.h"
+#include "platform/arguments.h"
+#include "platform/message_box.h"
+#include "platform/tick_clock.h"
+#include "window/gl_window.h"
+
+#include <emscripten.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+// Offline runs pretend the machine has been up for ten minutes, as on the desktop.
+constexpr uint32_t offlineUptimeMs = 600000;
+constexpr double benchmarkBudgetMs = 40.0;
+
+struct WebShow {
+    const ShowOptions& options;
+    ShowDriver& driver;
+    bool toldOnce = false;
+    ShowDriver::State told = ShowDriver::State::loading;
+    bool over = false; // an offline run or an error has ended the program's work
+};
+
+const char* stateName(ShowDriver::State state)
+{
+    switch (state) {
+    case ShowDriver::State::loading: return "loading";
+    case ShowDriver::State::readyToStart: return "ready";
+    case ShowDriver::State::playing: return "playing";
+    case ShowDriver::State::finished: return "finished";
+    }
+    return "";
+}
+
+EM_JS(void, tellPage, (const char* state, int status), {
+    if (Module.q9State)
+        Module.q9State(UTF8ToString(state), status);
+});
+
+EM_JS(void, bindPage, (void* show), {
+    if (Module.q9Bind)
+        Module.q9Bind(show);
+});
+
+// An offline run (frames, benchmark) or a failed show ends for good: its
+// frames and table are complete, and the page stops stepping.
+void endRun(WebShow& show)
+{
+    if (!show.driver.failure().empty())
+        platform::showMessageBox(show.driver.failure().c_str(), "Quorblestration 9");
+    show.over = true;
+    emscripten_cancel_main_loop();
+}
+
+void frame(void* arg)
+{
+    auto& show = *static_cast<WebShow*>(arg);
+    if (show.over)
+        return;
+    // A benchmark times the drawing, not the display's pace: it draws for up
+    // to a budget per animation frame. Everything else draws one frame.
+    const double until = emscripten_get_now() + (show.options.benchmark ? benchmarkBudgetMs : 0.0);
+    ShowDriver::State state = show.driver.step();
+    while (state == ShowDriver::State::playing && emscripten_get_now() < until)
+        state = show.driver.step();
+    const bool ends = state == ShowDriver::State::finished &&
+                      (show.options.offline() || show.driver.exitStatus() != 0);
+    if (ends)
+        endRun(show);
+    if (state != show.told || !show.toldOnce || ends) {
+        show.told = state;
+        show.toldOnce = true;
+        tellPage(stateName(state), show.driver.exitStatus());
+    }
+}
+} // namespace
+
+extern "C" {
+// The viewer's click or key: music and show clock start together.
+EMSCRIPTEN_KEEPALIVE void q9_start(void* show)
+{
+    auto& s = *static_cast<WebShow*>(show);
+    if (!s.over && s.driver.state() == ShowDriver::State::readyToStart)
+        s.driver.start();
+}
+
+// "Play again" after the end.
+EMSCRIPTEN_KEEPALIVE void q9_restart(void* show)
+{
+    auto& s = *static_cast<WebShow*>(show);
+    if (!s.over && s.driver.state() == ShowDriver::State::finished)
+        s.driver.restart();
+}
+}
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args = platform::processArguments(argc, argv);
+    const ShowOptions options = scanArguments(args);
+    if (!options.error.empty()) {
+        platform::showMessageBox(options.error.c_str(), "Quorblestration 9");
+        return 1;
+    }
+    const bool offline = options.offline();
+    platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
+    setMusicOffline(offline ? &clock : nullptr);
+    // The page fetches the files into the start folder "/", the data root.
+    if (!options.framesDir.empty())
+        std::filesystem::create_directories(options.framesDir);
+    const CaptureSettings settings = captureSettings(options);
+    GLWindow window(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
+                    false, "Quorblestration 9", offline);
+    if (!window.isReady())
+        return 1; // the page shows the message
+    std::string error;
+    const std::unique_ptr<Capture> capture = Capture::open(settings, clock, error);
+    if (!capture) {
+        platform::showMessageBox(error.c_str(), "Quorblestration 9");
+        return 1;
+    }
+    window.setFrameSink(capture.get());
+    ShowDriver driver(window, clock, *capture, options, offline);
+    WebShow show{options, driver};
+    bindPage(&show);
+    // Never returns: main's objects live as long as the page.
+    emscripten_set_main_loop_arg(frame, &show, 0, 1);
+    return 0;
+}

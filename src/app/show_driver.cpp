@@ -1,0 +1,150 @@
+#include "app/show_driver.h"
+
+#include "app/options.h"
+#include "app/schedule.h"
+#include "audio/music.h"
+#include "gfx/shader_programs.h"
+#include "platform/data_files.h"
+#include "platform/tick_clock.h"
+#include "window/gl_window.h"
+
+namespace {
+constexpr const char* musicFile = "vemo.ogg";
+// A loading warning stays readable this long; the show clock runs on.
+constexpr uint32_t warningMs = 2000;
+} // namespace
+
+CaptureSettings captureSettings(const ShowOptions& options)
+{
+    CaptureSettings s;
+    s.framesDir = options.framesDir;
+    s.recordFile = options.recordFile;
+    s.musicFile = musicFile;
+    s.benchmark = options.benchmark;
+    s.width = options.width;
+    s.height = options.height;
+    s.fps = options.fps;
+    s.supersample = options.supersample;
+    s.quality = options.quality;
+    s.startMs = options.startMs;
+    s.endMs = showEndMs;
+    for (int i = 1; i <= segmentCount(); ++i)
+        s.segmentNames.emplace_back(segmentName(i));
+    s.segmentAt = segmentAt;
+    return s;
+}
+
+ShowDriver::ShowDriver(GLWindow& w, platform::ShowClock& c, Capture& cap, const ShowOptions& o, bool startWhenLoaded)
+    : window(w), clock(c), capture(cap), options(o), autoStart(startWhenLoaded),
+      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline())
+{
+}
+
+ShowDriver::~ShowDriver()
+{
+    shutdownMusic(); // the audio thread stops before anything it reads is freed
+}
+
+ShowDriver::State ShowDriver::step()
+{
+    waited = false;
+    switch (current) {
+    case State::loading: stepLoading(); break;
+    case State::readyToStart: waited = true; break;
+    case State::playing: stepPlaying(); break;
+    case State::finished: break;
+    }
+    return current;
+}
+
+void ShowDriver::stepLoading()
+{
+    for (const char* file : loading.nextFiles()) {
+        if (file && !platform::dataFileArrived(file)) {
+            waited = true;
+            return;
+        }
+    }
+    loading.step();
+    if (takeShaderError()) {
+        finish(false, 1);
+        return;
+    }
+    if (!loading.done())
+        return;
+    current = State::readyToStart;
+    if (autoStart)
+        start();
+}
+
+void ShowDriver::start()
+{
+    if (current != State::readyToStart)
+        return;
+    const bool first = !startedBefore;
+    startedBefore = true;
+    if (first) {
+        capture.setPhase(Capture::Phase::between);
+        window.presentAndPump();
+    }
+    window.startMusic(musicFile, static_cast<float>(options.startMs / 1000.0));
+    timer.emplace(clock, options.startMs);
+    capture.musicStarted(clock.ticks() - options.startMs);
+    holding = false;
+    if (first) {
+        capture.setPhase(Capture::Phase::loading);
+        if (finishLoadingScreen(window, assets) != 0) {
+            if (clock.virtualTime()) {
+                clock.sleep(warningMs);
+            } else {
+                holding = true;
+                holdUntil = clock.ticks() + warningMs;
+            }
+        }
+    }
+    if (!holding)
+        capture.setPhase(Capture::Phase::show);
+    frames.emplace(window, assets, clock, *timer);
+    current = State::playing;
+}
+
+void ShowDriver::stepPlaying()
+{
+    if (holding) {
+        if (static_cast<int32_t>(clock.ticks() - holdUntil) < 0) {
+            waited = true;
+            return;
+        }
+        holding = false;
+        capture.setPhase(Capture::Phase::show);
+    }
+    const std::optional<LoopEnd> end = frames->step();
+    if (!end)
+        return;
+    if (*end == LoopEnd::shaderError)
+        finish(false, 1);
+    else
+        finish(*end == LoopEnd::showEnded, 0);
+}
+
+void ShowDriver::finish(bool playedToEnd, int exitStatus)
+{
+    status = exitStatus;
+    if (!capture.finish(playedToEnd, window, captureError))
+        status = 1;
+    shutdownMusic();
+    ended = playedToEnd && status == 0;
+    current = State::finished;
+}
+
+void ShowDriver::restart()
+{
+    if (current != State::finished || !loading.done())
+        return; // a show that failed while loading has nothing to play
+    frames.reset();
+    timer.reset();
+    status = 0;
+    ended = false;
+    captureError.clear();
+    current = State::readyToStart;
+}

@@ -1,0 +1,80 @@
+// The show as a sequence of frames. Each step() draws and presents at most
+// one: a loading-screen update, or a show frame. A desktop loop and a
+// browser's frame callback drive it alike. Main thread only.
+#pragma once
+#include "app/loading_sequence.h"
+#include "app/main_loop.h"
+#include "app/show_assets.h"
+#include "app/show_timer.h"
+#include "capture/capture.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class GLWindow;
+struct ShowOptions;
+namespace platform {
+class ShowClock;
+}
+
+// The capture's settings for these options, with the schedule's segments.
+CaptureSettings captureSettings(const ShowOptions& options);
+
+class ShowDriver {
+public:
+    enum class State { loading, readyToStart, playing, finished };
+
+    // All four must outlive the driver. startWhenLoaded: the music starts as
+    // soon as loading ends (desktop); otherwise the driver waits in
+    // readyToStart, keeping the loading screen shown, until start() (a page
+    // waits for the viewer's click).
+    ShowDriver(GLWindow& window, platform::ShowClock& clock, Capture& capture, const ShowOptions& options,
+               bool startWhenLoaded);
+    ~ShowDriver();
+    ShowDriver(const ShowDriver&) = delete;
+    ShowDriver& operator=(const ShowDriver&) = delete;
+
+    // One frame. Presents nothing while a data file is still on its way or
+    // while the loading warning is held; see idle().
+    State step();
+    // readyToStart -> playing: the music and the show clock start together.
+    void start();
+    // finished -> readyToStart, keeping the assets: the show can play again.
+    void restart();
+
+    State state() const { return current; }
+    // The last step presented nothing and only waits on time or a download.
+    bool idle() const { return waited; }
+    // 0, or 1 after a failure (a shader, a capture output); its message has
+    // been given.
+    int exitStatus() const { return status; }
+    // The show played to its end (not stopped, not failed).
+    bool showEnded() const { return ended; }
+    // Why a capture output failed, when it did; empty otherwise.
+    const std::string& failure() const { return captureError; }
+
+private:
+    void stepLoading();
+    void stepPlaying();
+    void finish(bool playedToEnd, int exitStatus);
+
+    GLWindow& window;
+    platform::ShowClock& clock;
+    Capture& capture;
+    const ShowOptions& options;
+    bool autoStart;
+    char caption[128] = "Loading Quorblestration 9";
+    ShowAssets assets;
+    LoadingSequence loading;
+    std::optional<ShowTimer> timer;
+    std::optional<ShowFrames> frames;
+    uint32_t holdUntil = 0; // the loading warning stays up until this tick
+    bool holding = false;
+    State current = State::loading;
+    bool waited = false;
+    int status = 0;
+    bool ended = false;
+    bool startedBefore = false;
+    std::string captureError;
+};
