@@ -23,7 +23,7 @@ fi
 
 # Building the show and generating its assets.
 packages=(build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libepoxy-dev libgl-dev libglu1-mesa-dev libegl-dev
+  libsdl2-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libvorbis-dev libogg-dev libkissfft-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
 case "$mode" in
   play)

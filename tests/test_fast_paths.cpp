@@ -62,18 +62,22 @@ struct GlowCase {
     int width, height;
     int32_t frameSideLimit; // 0: the frame target at window size; else clamped and stretched
     float strength;
+    GlowBackdrop backdrop;
 };
 
 void PrintTo(const GlowCase& c, std::ostream* os)
 {
-    *os << c.width << "x" << c.height << " limit " << c.frameSideLimit << " strength " << c.strength;
+    *os << c.width << "x" << c.height << " limit " << c.frameSideLimit << " strength " << c.strength
+        << (c.backdrop == GlowBackdrop::clearedBlack ? " on black" : " on any");
 }
 
 class FastPathGlow : public testing::TestWithParam<GlowCase> {};
 
-// Two frames in a row, as the show draws them, each on its own pair of
+// Frames in a row, as the show draws them, each on its own pair of
 // targets: the second frame also shows that the skipped closing capture
-// was never read.
+// was never read, the third (the model turned to a smaller outline) that
+// what an earlier frame drew outside this one's outline is gone from the
+// copy.
 TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
 {
     const GlowCase c = GetParam();
@@ -89,21 +93,25 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
     }
 
     const auto startFrame = [&] {
-        // Not black, so that the blur and the glow carry the background too.
-        startGlowFrame(c.width, c.height, 0.1f, 0.2f, 0.3f, 1.0f);
+        // Not black unless the scene is told so, so that the blur and the
+        // glow carry the background too.
+        if (c.backdrop == GlowBackdrop::clearedBlack)
+            startGlowFrame(c.width, c.height, 0, 0, 0, 0);
+        else
+            startGlowFrame(c.width, c.height, 0.1f, 0.2f, 0.3f, 1.0f);
         glEnable(GL_BLEND); // as the loading screen leaves it
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     };
 
     GLint scissorBefore[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, scissorBefore);
-    for (const int32_t showTime : {81234, 81251}) {
+    for (const int32_t showTime : {81234, 81500, 83571}) {
         startFrame();
         plainGlowModel(showTime, &assets.model, &assets.door, &plain.frame, &plain.glow, c.strength);
         const std::vector<uint8_t> expected = readPixels(c.width, c.height);
 
         startFrame();
-        sceneGlowModel(showTime, &assets.model, &assets.door, &fast.frame, &fast.glow, c.strength);
+        sceneGlowModel(showTime, &assets.model, &assets.door, &fast.frame, &fast.glow, c.strength, c.backdrop);
         const std::vector<uint8_t> got = readPixels(c.width, c.height);
         EXPECT_EQ(differingBytes(got, expected), 0u) << "at " << showTime << " ms";
 
@@ -123,9 +131,16 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FastPathGlow,
-                         testing::Values(GlowCase{800, 600, 0, 1.0f}, GlowCase{1280, 720, 0, 1.0f},
-                                         GlowCase{1920, 1080, 0, 1.0f}, GlowCase{333, 217, 0, 0.5f},
-                                         GlowCase{100, 90, 0, 1.0f}, GlowCase{800, 600, 256, 1.0f}));
+                         testing::Values(GlowCase{800, 600, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::any},
+                                         GlowCase{100, 90, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any},
+                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack},
+                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack},
+                                         GlowCase{100, 90, 0, 1.0f, GlowBackdrop::clearedBlack},
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack}));
 
 // The quad exactly as drawScreenQuad draws it, with the state as found.
 void plainScreenQuad(double x1, double y1, double z, double x2, double y2, GLWrapper::Texture texture, double s1,

@@ -81,7 +81,7 @@ const std::array<Segment, 17> segments = {{
     /* 15 */ {72000, 70000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.ansigirl); }, false, "ansi roll-up"},
     // The wobble takes its absolute start and span, the show time itself and the raw tick count.
     /* 16 */ {80000, 0, [](FrameInput in, ShowAssets& a) { sceneWobbleSphere(72000, static_cast<int32_t>(in.local), 8000, a.hisphereA.get(), a.hisphereB.get(), &*a.blue, 1, in.tickCount); }, true, "wobbling sphere"},
-    /* 17 */ {86000, 0, [](FrameInput in, ShowAssets& a) { sceneGlowModel(static_cast<int32_t>(in.local), a.rarkube.get(), &*a.door, a.frameTarget.get(), a.glowTarget.get(), 1.0f); }, true, "glowing model"},
+    /* 17 */ {86000, 0, [](FrameInput in, ShowAssets& a) { sceneGlowModel(static_cast<int32_t>(in.local), a.rarkube.get(), &*a.door, a.frameTarget.get(), a.glowTarget.get(), 1.0f, GlowBackdrop::clearedBlack); }, true, "glowing model"},
 }};
 
 } // namespace

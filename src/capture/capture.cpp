@@ -2,7 +2,6 @@
 
 #include "platform/gl.h"
 #include "platform/gl_limits.h"
-#include "platform/png_writer.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
@@ -90,6 +89,12 @@ std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform:
         label += ", supersampled " + std::to_string(c->factor) + "x";
     c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
     c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
+    if (!options.framesDir.empty()) {
+        // Two pictures in flight: one being written while the next is drawn.
+        c->pngs = std::make_unique<PngWriteQueue>(2, [](const std::string& path) {
+            std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
+        });
+    }
     if (c->factor > 1) {
         c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->factor * c->factor));
         glLineWidth(static_cast<GLfloat>(c->factor)); // nothing in the show sets another width
@@ -127,11 +132,7 @@ void Capture::readBackBuffer()
     reduceBoxFilter(drawn.data(), width, height, factor, pixels.data());
 }
 
-void Capture::writePng(const char* name)
-{
-    if (!platform::writePngBottomUp(settings.framesDir + name, width, height, pixels.data()))
-        std::fprintf(stderr, "quorblestration9: cannot write %s%s\n", settings.framesDir.c_str(), name);
-}
+void Capture::writePng(const char* name) { pngs->write(settings.framesDir + name, width, height, pixels.data()); }
 
 bool Capture::beforeSwap()
 {
@@ -214,6 +215,8 @@ bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
             return false;
         std::fprintf(stderr, "quorblestration9: wrote %s\n", settings.recordFile.c_str());
     }
+    if (pngs)
+        pngs->drain();
     if (!settings.framesDir.empty())
         std::fprintf(stderr, "quorblestration9: wrote %d frames to %s\n", frameIndex, settings.framesDir.c_str());
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 #include "capture/frame_timer.h"
 #include "capture/loading_timeline.h"
+#include "capture/png_write_queue.h"
 #include "capture/terminal_progress.h"
 #include "capture/video_recorder.h"
 #include "window/frame_sink.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<LoadingTimeline> timeline;
     std::unique_ptr<TerminalProgress> progress;
+    std::unique_ptr<PngWriteQueue> pngs; // with --frames
     std::string failure; // why the capture asked to stop
     Phase phase = Phase::loading;
     int loadingIndex = 0;

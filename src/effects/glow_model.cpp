@@ -2,34 +2,72 @@
 
 #include "effects/screen_quads.h"
 #include "gfx/model.h"
+#include "gfx/pixel_box.h"
 #include "gfx/render_target.h"
+#include "gfx/screen_footprint.h"
 #include "gfx/texture.h"
 #include "platform/gl.h"
 
+#include <cmath>
+
 namespace {
 
-// Limits clears and drawing to the glow target's corner of the window while
-// it lives; the scissor test and box are as before afterwards.
-class CornerScissor {
+constexpr int32_t blurPasses = 3;
+constexpr int32_t blurRadius = 1;
+constexpr float blurSpread = 1.0f;
+
+// Limits clears and drawing to a box of the window while it lives; the
+// scissor test and box are as before afterwards.
+class ScissorBox {
 public:
-    explicit CornerScissor(const RenderTarget& target)
+    explicit ScissorBox(const PixelBox& box)
     {
         glPushAttrib(GL_SCISSOR_BIT);
-        glScissor(0, 0, target.width, target.height);
+        glScissor(box.x0, box.y0, box.width(), box.height());
         glEnable(GL_SCISSOR_TEST);
     }
-    ~CornerScissor() { glPopAttrib(); }
-    CornerScissor(const CornerScissor&) = delete;
-    CornerScissor& operator=(const CornerScissor&) = delete;
+    ~ScissorBox() { glPopAttrib(); }
+    ScissorBox(const ScissorBox&) = delete;
+    ScissorBox& operator=(const ScissorBox&) = delete;
 };
 
-} // namespace
+PixelBox corner(const RenderTarget& target) { return {0, 0, target.width, target.height}; }
 
-void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environment, RenderTarget* frame,
-                    RenderTarget* glow, float strength)
+// One axis of glowReach: frame pixels [from, to) to the window pixels the
+// glow can light, for a glow target of `glowSize` texels over `frameSize`
+// pixels. Every step may reach a texel or a pixel further than its exact
+// span, in case the rasteriser's sample positions fall between them.
+void reachAlong(int32_t& from, int32_t& to, int32_t frameSize, int32_t glowSize)
 {
-    frame->begin();
+    const double texelsPerPixel = static_cast<double>(glowSize) / frameSize;
+    // The shrink samples each texel's centre bilinearly from the frame.
+    double lo = std::floor((from - 1) * texelsPerPixel) - 1;
+    double hi = std::ceil((to + 1) * texelsPerPixel) + 1;
+    // Blur pass i adds copies radius * i * spread texels away on each side.
+    for (int32_t i = 1; i <= blurPasses; ++i) {
+        const double step = std::ceil(blurRadius * i * static_cast<double>(blurSpread)) + 1;
+        lo -= step;
+        hi += step;
+    }
+    // The glow is magnified bilinearly over the window.
+    from = static_cast<int32_t>(std::floor((lo - 1) / texelsPerPixel)) - 1;
+    to = static_cast<int32_t>(std::ceil((hi + 1) / texelsPerPixel)) + 1;
+}
 
+// The window pixels the blurred glow can light when the frame is black
+// outside `drawn`: everywhere else it adds nothing.
+PixelBox glowReach(const PixelBox& drawn, const RenderTarget& frame, const RenderTarget& glow)
+{
+    if (drawn.empty())
+        return {};
+    PixelBox reach = drawn;
+    reachAlong(reach.x0, reach.x1, frame.width, glow.width);
+    reachAlong(reach.y0, reach.y1, frame.height, glow.height);
+    return intersect(reach, {0, 0, frame.screenWidth, frame.screenHeight});
+}
+
+void drawModel(int32_t showTime, Model* model, GLWrapper::Texture* environment)
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(65.0, static_cast<double>(1.333f), 1.0, 1900.0);
@@ -45,7 +83,24 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
     model->draw();
     environment->disable();
     disableSphereMap();
-    frame->capture();
+}
+
+} // namespace
+
+void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environment, RenderTarget* frame,
+                    RenderTarget* glow, float strength, GlowBackdrop backdrop)
+{
+    frame->begin();
+    drawModel(showTime, model, environment);
+    const bool oneToOne = frame->width == frame->screenWidth && frame->height == frame->screenHeight;
+    // Around the model a black backdrop neither changes between frames nor
+    // glows, so the copy and the glow can keep to the model's surroundings.
+    const bool keepToModel = oneToOne && backdrop == GlowBackdrop::clearedBlack;
+    const PixelBox drawn = keepToModel ? modelFootprint(*model) : PixelBox{};
+    if (keepToModel)
+        frame->captureDrawnIn(drawn);
+    else
+        frame->capture();
 
     // Shrink, blur, then lay the frame back with the blurred copy added.
     // The software rasterizer pays for every pixel, so nothing is drawn that
@@ -54,20 +109,24 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
     {
         // The blur's clears would blank the whole window; all of it is
         // redrawn below, so blanking the glow target's corner is enough.
-        const CornerScissor corner(*glow);
-        glow->blur(3, 1, 1.0f, strength);
+        const ScissorBox scissor(corner(*glow));
+        glow->blur(blurPasses, blurRadius, blurSpread, strength);
     }
-    const bool oneToOne = frame->width == frame->screenWidth && frame->height == frame->screenHeight;
     if (oneToOne) {
         // Drawn back 1:1 the frame reproduces itself pixel for pixel, and
         // only the corner that the shrink and the blur used has changed
         // since the capture: restoring that corner gives the same frame.
-        const CornerScissor corner(*glow);
+        const ScissorBox scissor(corner(*glow));
         frame->drawFullScreen();
     } else {
         frame->drawFullScreen(); // clamped: stretched over the whole window
     }
-    glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
+    if (keepToModel) {
+        const ScissorBox scissor(glowReach(drawn, *frame, *glow));
+        glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
+    } else {
+        glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
+    }
     // The closing capture's picture is never read (the next frame captures
     // afresh before any use); what it leaves behind is the frame target's
     // texture bound and the whole-window viewport.

@@ -9,6 +9,14 @@ namespace GLWrapper {
 class Texture;
 }
 
+// What the window holds around the model when the scene starts.
+enum class GlowBackdrop {
+    any,          // anything: all of it is copied and glows
+    clearedBlack, // cleared alike every frame to zero red, green and blue (as
+                  // the show does): only the model's surroundings are copied
+                  // and lit, which gives the same pixels for less work
+};
+
 // showTime in milliseconds sets the spin (70 degrees per second). `frame`
 // is the window-sized target, `glow` the small one the glow is blurred in;
 // strength weights every blur pass (1 keeps the glow as bright as the frame,
@@ -16,4 +24,4 @@ class Texture;
 // GL_TEXTURE_2D disabled, the depth test enabled, the colour white, the
 // viewport the whole window and the scene's camera matrices loaded.
 void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environment, RenderTarget* frame,
-                    RenderTarget* glow, float strength);
+                    RenderTarget* glow, float strength, GlowBackdrop backdrop = GlowBackdrop::any);

@@ -116,6 +116,7 @@ void RenderTarget::create(int32_t requestedWidth, int32_t requestedHeight, int32
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     maxU = static_cast<float>(static_cast<double>(width) / textureWidth);
     maxV = static_cast<float>(static_cast<double>(height) / textureHeight);
+    drawnLast = region();
 }
 
 void RenderTarget::begin() { glViewport(0, 0, width, height); }
@@ -126,8 +127,21 @@ void RenderTarget::capture()
     glViewport(0, 0, screenWidth, screenHeight);
 }
 
+void RenderTarget::captureDrawnIn(const PixelBox& drawn)
+{
+    // What was drawn last time must be overwritten with the backdrop again.
+    const PixelBox copied = intersect(unite(drawn, drawnLast), region());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!copied.empty())
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, copied.x0, copied.y0, copied.x0, copied.y0, copied.width(),
+                            copied.height());
+    drawnLast = intersect(drawn, region());
+    glViewport(0, 0, screenWidth, screenHeight);
+}
+
 void RenderTarget::copyFromBackBuffer()
 {
     glBindTexture(GL_TEXTURE_2D, texture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    drawnLast = region();
 }

@@ -4,6 +4,7 @@
 //
 // All members need the GL context current (main thread). Sizes are pixels.
 #pragma once
+#include "gfx/pixel_box.h"
 #include "platform/gl.h"
 
 #include <cstdint>
@@ -34,6 +35,12 @@ public:
     // Copies the back buffer's lower-left width x height pixels into the
     // texture, leaves the texture bound and the viewport the whole window.
     void capture();
+    // The same, for a frame that differs from the one last captured only
+    // inside `drawn` and inside what that capture was told was drawn: the
+    // rest of the window must hold the same backdrop as then (a frame
+    // cleared alike each time). Copies only those parts, which gives the
+    // texture capture() would.
+    void captureDrawnIn(const PixelBox& drawn);
 
     // The filters. All restore both matrices and leave GL_MODELVIEW current,
     // GL_TEXTURE_2D disabled and the depth test enabled.
@@ -71,4 +78,9 @@ public:
 
 private:
     void copyFromBackBuffer();
+    PixelBox region() const { return {0, 0, width, height}; }
+
+    // Where the texture may differ from the backdrop: all of it until a
+    // capture says otherwise.
+    PixelBox drawnLast;
 };

@@ -5,6 +5,7 @@
 
 namespace platform {
 // `rgba` holds width x height pixels, bottom row first (as glReadPixels
-// returns them). Returns false when the file could not be written.
+// returns them); the file holds their RGB, lossless. Safe to call from any
+// thread. Returns false when the file could not be written.
 bool writePngBottomUp(const std::string& path, int width, int height, const uint8_t* rgba);
 } // namespace platform
