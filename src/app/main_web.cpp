@@ -115,7 +115,8 @@ int main(int argc, char** argv)
     // The page fetches the files into the start folder "/", the data root.
     if (!options.framesDir.empty())
         std::filesystem::create_directories(options.framesDir);
-    const CaptureSettings settings = captureSettings(options);
+    CaptureSettings settings = captureSettings(options);
+    settings.writeBehind = false; // the page has one thread
     GLWindow window(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
                     false, "Quorblestration 9", offline);
     if (!window.isReady())

@@ -1,6 +1,7 @@
 #include "capture/capture.h"
 
 #include "platform/gl.h"
+#include "platform/png_writer.h"
 #include "platform/gl_limits.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
@@ -89,7 +90,7 @@ std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform:
         label += ", supersampled " + std::to_string(c->factor) + "x";
     c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
     c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
-    if (!options.framesDir.empty()) {
+    if (!options.framesDir.empty() && options.writeBehind) {
         // Two pictures in flight: one being written while the next is drawn.
         c->pngs = std::make_unique<PngWriteQueue>(2, [](const std::string& path) {
             std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
@@ -132,7 +133,14 @@ void Capture::readBackBuffer()
     reduceBoxFilter(drawn.data(), width, height, factor, pixels.data());
 }
 
-void Capture::writePng(const char* name) { pngs->write(settings.framesDir + name, width, height, pixels.data()); }
+void Capture::writePng(const char* name)
+{
+    const std::string path = settings.framesDir + name;
+    if (pngs)
+        pngs->write(path, width, height, pixels.data());
+    else if (!platform::writePngBottomUp(path, width, height, pixels.data()))
+        std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
+}
 
 bool Capture::beforeSwap()
 {

@@ -38,6 +38,10 @@ struct CaptureSettings {
     // (1-based, beyond the list for none) draws at a show time.
     std::vector<std::string> segmentNames;
     int (*segmentAt)(uint32_t showMs) = nullptr;
+    // PNG frames are written on a worker thread while the next frame is
+    // drawn; false writes each one before going on (a program without
+    // threads, such as a web page).
+    bool writeBehind = true;
 
     bool offline() const { return !framesDir.empty() || !recordFile.empty() || benchmark; }
 };
