@@ -49,8 +49,13 @@ test('a WebGL page gets animation frames and draws on SwiftShader', { timeout: 1
     assert.match(await page.evaluate(() => window.renderer), /SwiftShader/i);
     // A page whose frame loop never advances stays at one or two ticks.
     await page.waitForFunction(() => window.ticks >= 30, { timeout: 60000 });
-    const [r, g, b, a] = await page.evaluate(() => window.centrePixel);
-    assert.deepStrictEqual([r, g, b, a].map((v) => Math.round(v / 5)), [51, 102, 204, 255].map((v) => Math.round(v / 5)));
+    // A frame read back while SwiftShader is starved can come back empty;
+    // a page that never draws the colour stays empty for good.
+    const drawn = await page.waitForFunction(() => {
+      const p = window.centrePixel || [0, 0, 0, 0];
+      return p.every((v, i) => Math.abs(v - [51, 102, 204, 255][i]) <= 3) && p;
+    }, { timeout: 30000 }).then((handle) => handle.jsonValue()).catch(() => null);
+    assert.ok(drawn, `centre pixel ${JSON.stringify(await page.evaluate(() => window.centrePixel))}, not the clear colour`);
   });
 });
 
