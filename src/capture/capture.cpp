@@ -86,8 +86,8 @@ std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform:
     if (options.framesDir.empty() && !c->recorder)
         return c;
     std::string label = c->recorder ? "recording" : "rendering";
-    if (c->factor > 1)
-        label += ", supersampled " + std::to_string(c->factor) + "x";
+    if (c->settings.supersample > 1)
+        label += ", supersampled " + std::to_string(c->settings.supersample) + "x";
     c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
     c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
     if (!options.framesDir.empty() && options.writeBehind) {
@@ -96,9 +96,9 @@ std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform:
             std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
         });
     }
-    if (c->factor > 1) {
-        c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->factor * c->factor));
-        glLineWidth(static_cast<GLfloat>(c->factor)); // nothing in the show sets another width
+    if (c->settings.supersample > 1) {
+        c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->settings.supersample * c->settings.supersample));
+        glLineWidth(static_cast<GLfloat>(c->settings.supersample)); // nothing in the show sets another width
     }
     return c;
 }
@@ -125,20 +125,21 @@ void Capture::readBackBuffer()
 {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    if (factor <= 1) {
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (settings.supersample <= 1) {
+        glReadPixels(0, 0, settings.width, settings.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return;
     }
-    glReadPixels(0, 0, width * factor, height * factor, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
-    reduceBoxFilter(drawn.data(), width, height, factor, pixels.data());
+    const int factor = settings.supersample;
+    glReadPixels(0, 0, settings.width * factor, settings.height * factor, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    reduceBoxFilter(drawn.data(), settings.width, settings.height, factor, pixels.data());
 }
 
 void Capture::writePng(const char* name)
 {
     const std::string path = settings.framesDir + name;
     if (pngs)
-        pngs->write(path, width, height, pixels.data());
-    else if (!platform::writePngBottomUp(path, width, height, pixels.data()))
+        pngs->write(path, settings.width, settings.height, pixels.data());
+    else if (!platform::writePngBottomUp(path, settings.width, settings.height, pixels.data()))
         std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
 }
 
@@ -216,7 +217,7 @@ bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
         progress->finish();
     if (timer) {
         measureBareFrames(window);
-        timer->printReport(stdout, width, height, settings.fps, settings.segmentNames, *timeline);
+        timer->printReport(stdout, settings.width, settings.height, settings.fps, settings.segmentNames, *timeline);
     }
     if (recorder) {
         if (!recorder->finish(error))

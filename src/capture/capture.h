@@ -30,7 +30,7 @@ struct CaptureSettings {
     int width = 0;          // of what is written
     int height = 0;
     int fps = 60;           // virtual frame rate of offline runs
-    int supersample = 1;
+    int supersample = 1;    // drawn this many times the size written
     int quality = 75;
     uint32_t startMs = 0;   // show time of the first frame
     uint32_t endMs = 0;     // show time at which the show ends
@@ -97,9 +97,6 @@ private:
 
     platform::ShowClock& clock;
     CaptureSettings settings;
-    const int width = settings.width;
-    const int height = settings.height;
-    const int factor = settings.supersample; // drawn at factor x the size written
     std::unique_ptr<VideoRecorder> recorder;
     std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<LoadingTimeline> timeline;

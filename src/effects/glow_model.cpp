@@ -9,6 +9,7 @@
 #include "platform/gl.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -121,12 +122,10 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
     } else {
         frame->drawFullScreen(); // clamped: stretched over the whole window
     }
-    if (keepToModel) {
-        const ScissorBox scissor(glowReach(drawn, *frame, *glow));
-        glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
-    } else {
-        glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
-    }
+    std::optional<ScissorBox> reach; // beyond it the glow adds nothing
+    if (keepToModel)
+        reach.emplace(glowReach(drawn, *frame, *glow));
+    glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
     // The closing capture's picture is never read (the next frame captures
     // afresh before any use); what it leaves behind is the frame target's
     // texture bound and the whole-window viewport.
