@@ -25,7 +25,10 @@ const quietFlags = [
 
 function chromiumFlags({ webgl = true, autoplay = true } = {}) {
   const flags = ['--no-sandbox', ...quietFlags];
-  flags.push(...(webgl ? ['--use-gl=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-webgl', '--disable-3d-apis']));
+  // A starved machine makes SwiftShader slow enough for the GPU watchdog to
+  // kill it, and the page's context is then lost for good.
+  flags.push(...(webgl ? ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-watchdog']
+    : ['--disable-webgl', '--disable-3d-apis']));
   if (autoplay)
     flags.push('--autoplay-policy=no-user-gesture-required');
   return flags;

@@ -55,7 +55,8 @@ test('a WebGL page gets animation frames and draws on SwiftShader', { timeout: 1
       const p = window.centrePixel || [0, 0, 0, 0];
       return p.every((v, i) => Math.abs(v - [51, 102, 204, 255][i]) <= 3) && p;
     }, { timeout: 30000 }).then((handle) => handle.jsonValue()).catch(() => null);
-    assert.ok(drawn, `centre pixel ${JSON.stringify(await page.evaluate(() => window.centrePixel))}, not the clear colour`);
+    const seen = await page.evaluate(() => JSON.stringify([window.centrePixel, window.contextLosses]));
+    assert.ok(drawn, `centre pixel and contexts lost ${seen}: not the clear colour`);
   });
 });
 
