@@ -1,11 +1,16 @@
 #include "effects/bump_env.h"
+#include "platform/png_writer.h"
 #include "gl_test_support.h"
 #include "platform/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -13,7 +18,9 @@ namespace {
 // The scene's inputs as the show loads them, from the run folder; the
 // shader comes from data/shader.cg there.
 struct BumpEnvAssets {
-    BumpEnvAssets() : slimy("data/slimy.ebr"), blue("data/blue.jpg"), bump("data/bumpmap.jpg")
+    BumpEnvAssets()
+        : slimy("data/slimy.ebr"), blue("data/blue.jpg"),
+          bump("data/bumpmap.jpg", GLWrapper::Texture::Content::slopes)
     {
         platform::setMessageBoxObserver([this](const std::string&, const std::string&) { ++boxes; });
         programs = setupShaders();
@@ -147,7 +154,7 @@ TEST(BumpEnv, SurfaceShowsTheEnvironmentThroughTheBumps)
     GLWrapper::Texture red("data/no-such-picture.jpg");
     red.textureId = solidTexture(255, 0, 0);
     GLWrapper::Texture flat("data/no-such-picture.jpg");
-    flat.textureId = solidTexture(128, 128, 128);
+    flat.textureId = solidTexture(0, 0, 0); // no slope anywhere
 
     auto frame = [&](GLWrapper::Texture* env, GLWrapper::Texture* bumps) {
         glClearColor(0, 0, 0, 0);
@@ -177,4 +184,117 @@ TEST(BumpEnv, SurfaceShowsTheEnvironmentThroughTheBumps)
                 std::abs(bumped[i + 2] - smooth[i + 2]) > 24)
             ++differing;
     EXPECT_GT(differing, lit / 10);
+}
+
+namespace {
+
+// A smooth height picture, 512 x 512 like the show's, saved in `folder`.
+std::string hillsPicture(const std::filesystem::path& folder)
+{
+    const int size = 512;
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double h = 128 + 100 * std::sin(2 * M_PI * x / 64.0) * std::cos(2 * M_PI * y / 32.0);
+            std::fill_n(rgba.begin() + (static_cast<long>(y) * size + x) * 4, 3, static_cast<uint8_t>(std::lround(h)));
+        }
+    const std::string path = (folder / ("q9-hills-" + std::to_string(getpid()) + ".png")).string();
+    return platform::writePngBottomUp(path, size, size, rgba.data()) ? path : std::string();
+}
+
+// The show's shader with its one slope read replaced by four height reads,
+// as a bump shader reads a height picture.
+std::string heightReadingShader()
+{
+    std::ifstream in("data/shader.cg");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string slopeRead = "    vec4 slope = texture2D(bumpmap, surfaceCoord);\n"
+                                  "    float du = (slope.r - slope.g) / (2.0 * bumpTexel);\n"
+                                  "    float dv = (slope.b + slope.a - 1.0) / (2.0 * bumpTexel);\n";
+    const size_t at = source.find(slopeRead);
+    if (at == std::string::npos)
+        return {};
+    source.replace(at, slopeRead.size(),
+                   "    vec2 s = vec2(bumpTexel, 0.0);\n"
+                   "    vec2 t = vec2(0.0, bumpTexel);\n"
+                   "    float du = (texture2D(bumpmap, surfaceCoord + s).r - texture2D(bumpmap, surfaceCoord - s).r) /\n"
+                   "               (2.0 * bumpTexel);\n"
+                   "    float dv = (texture2D(bumpmap, surfaceCoord + t).r - texture2D(bumpmap, surfaceCoord - t).r) /\n"
+                   "               (2.0 * bumpTexel);\n");
+    return source;
+}
+
+// setupShaders on `source`, read from a scratch folder.
+ShaderPrograms programsFrom(const std::string& source)
+{
+    char pattern[] = "/tmp/q9_bump_XXXXXX";
+    if (!mkdtemp(pattern))
+        return {};
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directory(folder / "data");
+    std::ofstream(folder / "data" / "shader.cg", std::ios::binary) << source;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    ShaderPrograms programs = setupShaders();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    return programs;
+}
+
+} // namespace
+
+// The slopes bend the mirror as the four heights around each point would,
+// within the heights' own rounding; a slope read the wrong way round or
+// along the wrong axis tilts the bumps visibly.
+TEST(BumpEnv, SlopesBendTheMirrorAsTheHeightsDo)
+{
+    const int size = 1024; // the mesh large enough that the hills are not averaged away
+    GlTestWindow w(size, size);
+    ASSERT_TRUE(w.isReady());
+    BumpEnvAssets assets;
+    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    const std::string heightSource = heightReadingShader();
+    ASSERT_FALSE(heightSource.empty()) << "data/shader.cg no longer reads one slope texel as expected";
+    ShaderPrograms heightPrograms = programsFrom(heightSource);
+    ASSERT_NE(heightPrograms.psProgram, nullptr);
+    ASSERT_FALSE(takeShaderError());
+
+    const std::string hills = hillsPicture(std::filesystem::temp_directory_path());
+    ASSERT_FALSE(hills.empty());
+    GLWrapper::Texture heights(hills.c_str());
+    GLWrapper::Texture slopes(hills.c_str(), GLWrapper::Texture::Content::slopes);
+    std::filesystem::remove(hills);
+    auto frame = [&](ShaderPrograms& programs, GLWrapper::Texture& bump) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sceneBumpEnv(60000, &assets.slimy, &assets.blue, &bump, &programs.psProgram, &programs.vsProgram);
+        return readPixels(size, size);
+    };
+    const std::vector<uint8_t> byHeights = frame(heightPrograms, heights);
+    const std::vector<uint8_t> bySlopes = frame(assets.programs, slopes);
+    GLWrapper::Texture flat("data/no-such-picture.jpg");
+    flat.textureId = solidTexture(0, 0, 0);
+    const std::vector<uint8_t> unbent = frame(assets.programs, flat);
+
+    // Mean difference per channel over the mesh.
+    auto meanDifference = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        double sum = 0;
+        int lit = 0;
+        for (size_t i = 0; i < a.size(); i += 4) {
+            if (byHeights[i] + byHeights[i + 1] + byHeights[i + 2] == 0)
+                continue;
+            ++lit;
+            for (size_t k = 0; k < 3; ++k)
+                sum += std::abs(a[i + k] - b[i + k]);
+        }
+        return lit > size * size / 50 ? sum / (3.0 * lit) : -1.0;
+    };
+    const double bent = meanDifference(byHeights, unbent);
+    const double apart = meanDifference(byHeights, bySlopes);
+    EXPECT_GT(bent, 6.0) << "the hills must bend the mirror visibly for this check to mean anything";
+    // Seen: 7.3 apart against 35.7 bent; a slope read with the wrong sign
+    // or along the wrong axis was 19 to 29 apart.
+    EXPECT_LT(apart, bent / 3) << "slopes " << apart << " apart from heights; hills bend by " << bent;
 }

@@ -1,3 +1,4 @@
+#include "gfx/slope_texels.h"
 #include "gfx/texel_reorder.h"
 #include "gfx/texture.h"
 #include "gl_test_support.h"
@@ -131,6 +132,109 @@ TEST(Texture, TexelReorderRefusesOtherDepths)
         EXPECT_FALSE(reorderTexels(source, 8, 1, 1, bytes, out));
         EXPECT_EQ(out[0], 0);
     }
+}
+
+// Heights are the first channel only: the others must not leak in.
+TEST(Texture, SlopesAreCentralDifferencesThatWrap)
+{
+    const int heights[3][3] = {{10, 40, 100}, {20, 20, 255}, {0, 90, 30}}; // [row][column], upload order
+    struct Case {
+        int x, y;
+        Rgba expected; // R, G: +-d along a row; B, 255 - A: +-d across rows
+    };
+    const Case cases[] = {
+        {0, 0, {0, 60, 20, 255}},   // the left neighbour wraps to 100, the one above to 0
+        {1, 0, {90, 0, 0, 185}},    // 100 - 10; 20 - 90
+        {2, 0, {0, 30, 225, 255}},  // the right neighbour wraps to 10
+        {0, 1, {0, 235, 0, 245}},   // 20 - 255
+        {1, 1, {235, 0, 50, 255}},  // 255 - 20; 90 - 40
+        {2, 1, {0, 0, 0, 185}},     // 20 - 20; 30 - 100
+        {2, 2, {0, 90, 0, 100}},    // 0 - 90; the row below wraps: 100 - 255
+    };
+    for (int bpp : {3, 4}) {
+        SCOPED_TRACE(bpp);
+        std::vector<uint8_t> texels;
+        for (const auto& row : heights)
+            for (int h : row) {
+                texels.push_back(static_cast<uint8_t>(h));
+                texels.insert(texels.end(), static_cast<size_t>(bpp - 1), static_cast<uint8_t>(255 - h));
+            }
+        const std::vector<uint8_t> slopes = slopeTexels(texels.data(), 3, 3, bpp);
+        ASSERT_EQ(slopes.size(), 3u * 3u * 4u);
+        for (const Case& c : cases)
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(slopes[static_cast<size_t>((c.y * 3 + c.x) * 4) + k], c.expected[k])
+                    << "texel " << c.x << "," << c.y << " channel " << k;
+    }
+    // A flat picture reads as the (0, 0, 0, 1) of a texture without one.
+    const std::vector<uint8_t> flat(5 * 4 * 3, 128);
+    const std::vector<uint8_t> flatSlopes = slopeTexels(flat.data(), 5, 4, 3);
+    ASSERT_EQ(flatSlopes.size(), 5u * 4u * 4u);
+    for (size_t i = 0; i < flatSlopes.size(); i += 4)
+        EXPECT_EQ((Rgba{flatSlopes[i], flatSlopes[i + 1], flatSlopes[i + 2], flatSlopes[i + 3]}), (Rgba{0, 0, 0, 255}));
+    EXPECT_TRUE(slopeTexels(flat.data(), 5, 4, 2).empty());
+    EXPECT_TRUE(slopeTexels(flat.data(), 0, 4, 3).empty());
+    EXPECT_TRUE(slopeTexels(nullptr, 5, 4, 3).empty());
+}
+
+// Coarser levels difference the coarser heights but keep level 0's scale,
+// so a slope reads the same however far away it is.
+TEST(Texture, SlopeMipmapsKeepTheScaleOfLevelZero)
+{
+    std::vector<uint8_t> ramp; // 8 x 2 RGB, heights 0, 10, ..., 70 along each row
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x)
+            ramp.insert(ramp.end(), {static_cast<uint8_t>(10 * x), 0, 0});
+    const std::vector<SlopeLevel> levels = slopeMipmaps(ramp.data(), 8, 2, 3);
+    ASSERT_EQ(levels.size(), 4u);
+    const int sizes[4][2] = {{8, 2}, {4, 1}, {2, 1}, {1, 1}};
+    for (size_t k = 0; k < levels.size(); ++k) {
+        EXPECT_EQ(levels[k].width, sizes[k][0]) << "level " << k;
+        EXPECT_EQ(levels[k].height, sizes[k][1]) << "level " << k;
+        ASSERT_EQ(levels[k].rgba.size(), static_cast<size_t>(sizes[k][0] * sizes[k][1] * 4));
+    }
+    auto texel = [&](size_t k, int x) {
+        const auto& p = levels[k].rgba;
+        const size_t i = static_cast<size_t>(x) * 4;
+        return Rgba{p[i], p[i + 1], p[i + 2], p[i + 3]};
+    };
+    EXPECT_EQ(texel(0, 3), (Rgba{20, 0, 0, 255}));
+    EXPECT_EQ(texel(1, 1), (Rgba{20, 0, 0, 255})); // (45 - 5) / 2
+    EXPECT_EQ(texel(1, 0), (Rgba{0, 20, 0, 255})); // wraps: (25 - 65) / 2
+    EXPECT_EQ(texel(3, 0), (Rgba{0, 0, 0, 255}));  // one texel has no slope
+    EXPECT_EQ(levels[0].rgba, slopeTexels(ramp.data(), 8, 2, 3));
+    EXPECT_TRUE(slopeMipmaps(ramp.data(), 6, 2, 3).empty()) << "only power-of-two sides";
+}
+
+// The loader takes the slopes of the upright picture: down the picture is
+// up the texture's rows.
+TEST(Texture, SlopesTextureHoldsTheUprightPicturesSlopes)
+{
+    GlTestWindow w;
+    ASSERT_TRUE(w.isReady());
+    ScratchDir dir;
+    // One bright pixel in a dark 4 x 4 picture, top row first.
+    std::vector<Rgba> picture(16, Rgba{0, 0, 0, 255});
+    picture[1] = {200, 0, 0, 255}; // top row, middle column
+    const std::string path = (dir.path / "bump.png").string();
+    ASSERT_TRUE(savePicture(path, 4, 4, picture, SDL_PIXELFORMAT_RGB24));
+    GLWrapper::Texture texture(path.c_str(), GLWrapper::Texture::Content::slopes);
+    EXPECT_EQ(texture.width, 4);
+    GLint minFilter = 0, levelOneWidth = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOneWidth);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_GT(levelOneWidth, 0) << "a mip chain was built";
+    const std::vector<uint8_t> t = levelZeroRgba(texture.textureId, 4, 4);
+    auto texel = [&](int x, int y) {
+        const size_t i = static_cast<size_t>(y * 4 + x) * 4;
+        return Rgba{t[i], t[i + 1], t[i + 2], t[i + 3]};
+    };
+    EXPECT_EQ(texel(0, 0), (Rgba{200, 0, 0, 255})); // the bright pixel is to its right
+    EXPECT_EQ(texel(2, 0), (Rgba{0, 200, 0, 255})); // and to its left
+    EXPECT_EQ(texel(1, 1), (Rgba{0, 0, 0, 55}));    // it lies one row before: slope down the rows
+    EXPECT_EQ(texel(1, 3), (Rgba{0, 0, 200, 255})); // and, wrapped, one row after
+    EXPECT_EQ(texel(1, 0), (Rgba{0, 0, 0, 255}));
 }
 
 TEST(Texture, DecoderDeliversBlueFirstRowsBottomUp)

@@ -12,7 +12,7 @@ using TextureSlot = std::optional<GLWrapper::Texture> ShowAssets::*;
 using ModelSlot = std::unique_ptr<Model> ShowAssets::*;
 
 // What one step does before its update.
-enum class Work { none, begin, texture, model, shaders, frameTarget, glowTarget, precalc };
+enum class Work { none, begin, texture, slopes, model, shaders, frameTarget, glowTarget, precalc };
 
 struct Step {
     Work work = Work::none;
@@ -26,6 +26,8 @@ constexpr Step texture(TextureSlot slot, const char* file, const char* stage = n
 {
     return {Work::texture, file, slot, nullptr, stage};
 }
+// The bump shader reads the picture's slopes rather than its heights.
+constexpr Step slopes(TextureSlot slot, const char* file) { return {Work::slopes, file, slot, nullptr, nullptr}; }
 constexpr Step model(ModelSlot slot, const char* file, const char* stage = nullptr)
 {
     return {Work::model, file, nullptr, slot, stage};
@@ -37,7 +39,7 @@ constexpr Step work(Work w, const char* stage = nullptr) { return {w, nullptr, n
 constexpr std::array steps{
     Step{Work::begin, "data/loadingscreen.jpg", nullptr, nullptr, "Textures"}, // 1
     work(Work::none),
-    texture(&ShowAssets::bumpmap, "data/bumpmap.jpg"),
+    slopes(&ShowAssets::bumpmap, "data/bumpmap.jpg"),
     texture(&ShowAssets::doom, "data/doom.jpg"),
     texture(&ShowAssets::blue, "data/blue.jpg"),
     texture(&ShowAssets::c64_1, "data/c64_1.jpg"),
@@ -116,6 +118,7 @@ void LoadingSequence::step()
         a.progress = createProgressBar(-0.838f, -0.85f, 0.44f, -0.9f, 0.003f, loadingUpdates, caption, "Textures...");
         break;
     case Work::texture: (a.*s.texture).emplace(s.file); break;
+    case Work::slopes: (a.*s.texture).emplace(s.file, GLWrapper::Texture::Content::slopes); break;
     case Work::model: a.*s.model = std::make_unique<Model>(s.file); break;
     case Work::shaders: a.shaders = setupShaders(); break;
     case Work::frameTarget: a.frameTarget = std::make_unique<RenderTarget>(width, height, width, height); break;

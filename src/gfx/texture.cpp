@@ -1,5 +1,6 @@
 #include "gfx/texture.h"
 
+#include "gfx/slope_texels.h"
 #include "gfx/texel_reorder.h"
 #include "platform/image_decoder.h"
 
@@ -8,12 +9,13 @@
 
 namespace GLWrapper {
 
-Texture::Texture(const char* path)
+Texture::Texture(const char* path, Content content)
 {
     loaded = true; // set before decoding, so it stays true after a failure
     textureId = 0;
 
     std::vector<uint8_t> texels;
+    std::vector<SlopeLevel> slopes;
     int bytesPerPixel = 0;
     {
         // The decoded copy goes away as soon as the texels are packed.
@@ -26,7 +28,13 @@ Texture::Texture(const char* path)
             if (!reorderTexels(image.topRow, image.pitch, width, height, bytesPerPixel, texels.data()))
                 texels.clear();
         }
-        if (texels.empty())
+        if (content == Content::slopes && !texels.empty()) {
+            slopes = slopeMipmaps(texels.data(), width, height, bytesPerPixel);
+            // Other sides go through GLU's scaling like any picture.
+            texels = slopes.empty() ? slopeTexels(texels.data(), width, height, bytesPerPixel) : std::vector<uint8_t>{};
+            bytesPerPixel = 4;
+        }
+        if (texels.empty() && slopes.empty())
             std::fprintf(stderr, "warning: picture %s not loaded (%s); drawing it untextured\n",
                          path ? path : "(null)", image.error.empty() ? "no pixels" : image.error.c_str());
     }
@@ -42,6 +50,9 @@ Texture::Texture(const char* path)
                           GL_UNSIGNED_BYTE, texels.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     }
+    for (size_t level = 0; level < slopes.size(); ++level)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, slopes[level].width, slopes[level].height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, slopes[level].rgba.data());
     // Without an image the texture stays incomplete, which GL draws as untextured.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
 }

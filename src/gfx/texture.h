@@ -11,10 +11,14 @@ namespace GLWrapper {
 // lives until the GL context goes away), so a Texture can be passed by value.
 class Texture final {
 public:
+    // What the texels hold: the picture itself, or the slopes of its first
+    // channel taken as a height (see slope_texels.h), for a bump shader.
+    enum class Content { picture, slopes };
+
     // Loads the picture at `path` (relative to the working directory). Never
     // fails loudly: a missing or undecodable file leaves width = height = 0
     // and a texture that draws as untextured.
-    explicit Texture(const char* path);
+    explicit Texture(const char* path, Content content = Content::picture);
     Texture(const Texture& other) = default;
     Texture& operator=(const Texture& other) = default;
     ~Texture() = default;
