@@ -404,6 +404,80 @@ INSTANTIATE_TEST_SUITE_P(Directions, RenderTargetSpread,
                                          // spread counts pixels of the target along each axis
                                          SpreadCase{128, 64, 0, 1}, SpreadCase{64, 128, 1, 0}));
 
+// --------------------------------------------------- blur of a lit part
+
+struct LitBlurCase {
+    const char* name;
+    PixelBox lit; // where the picture has colour; black elsewhere
+    int32_t passes, radius;
+    float spread;
+};
+
+void PrintTo(const LitBlurCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderTargetLitBlur : public testing::TestWithParam<LitBlurCase> {};
+
+// Told where the picture has colour, the blur draws its copies only where
+// they can leave some; the picture must be the blur's over the whole
+// target, to the last level (each pass reads the last one's rounding).
+TEST_P(RenderTargetLitBlur, GivesThePictureOfTheWholeBlur)
+{
+    const LitBlurCase c = GetParam();
+    constexpr int width = 128, height = 96;
+    GlTestWindow w(256, 256);
+    ASSERT_TRUE(w.isReady());
+    const PixelBox target{0, 0, width, height};
+    const PixelBox painted = intersect(c.lit, target);
+    const std::vector<uint8_t> noise = noisePattern(std::max(painted.width(), 1), std::max(painted.height(), 1));
+    const auto blurred = [&](bool toldLit) {
+        RenderTarget t(width, height, 256, 256);
+        clearTo(0, 0, 0);
+        if (!painted.empty())
+            putPixels(painted.x0, painted.y0, painted.width(), painted.height(), noise.data());
+        t.begin();
+        t.capture();
+        if (toldLit)
+            t.blur(c.passes, c.radius, c.spread, 1.0f, c.lit);
+        else
+            t.blur(c.passes, c.radius, c.spread, 1.0f);
+        // The texture, drawn back 1:1, is what the next step reads.
+        clearTo(0.5f, 0.5f, 0.5f);
+        t.begin();
+        t.drawFullScreen();
+        return block(readPixels(256, 256), 256, width, height);
+    };
+    const std::vector<uint8_t> whole = blurred(false);
+    const std::vector<uint8_t> cut = blurred(true);
+    EXPECT_EQ(differingBytes(cut, whole), 0u);
+    // The blur spreads the colour beyond the lit part, so the cut had to
+    // follow it there.
+    int spreadOut = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &whole[(static_cast<size_t>(y) * width + x) * 4];
+            const bool inside = x >= c.lit.x0 && x < c.lit.x1 && y >= c.lit.y0 && y < c.lit.y1;
+            spreadOut += !inside && p[0] + p[1] + p[2] > 0;
+        }
+    if (!painted.empty()) {
+        EXPECT_GT(spreadOut, 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderTargetLitBlur,
+    testing::Values(LitBlurCase{"middle", {40, 30, 60, 50}, 3, 1, 1.0f},
+                    LitBlurCase{"onePixel", {64, 48, 65, 49}, 3, 1, 1.0f},
+                    // The copies clamp to the edge texels and fold back in.
+                    LitBlurCase{"lowerLeftCorner", {0, 0, 9, 7}, 3, 1, 1.0f},
+                    LitBlurCase{"upperRightCorner", {120, 90, 128, 96}, 3, 1, 1.0f},
+                    // Copies between texels sample two of them.
+                    LitBlurCase{"halfTexelSpacing", {50, 40, 56, 46}, 3, 1, 1.5f},
+                    LitBlurCase{"widerRadius", {60, 40, 63, 43}, 2, 2, 1.0f},
+                    LitBlurCase{"reachingPastTheTarget", {100, 70, 400, 300}, 3, 1, 1.0f},
+                    LitBlurCase{"nothingLit", {}, 3, 1, 1.0f}),
+    [](const testing::TestParamInfo<LitBlurCase>& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------- viewport after capture
 
 struct ViewportCase {

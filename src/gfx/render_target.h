@@ -65,6 +65,10 @@ public:
     void blurPass(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY);
     // All horizontal passes, then all vertical ones.
     void blur(int32_t passes, int32_t radius, float spread, float strength);
+    // The same for a picture that is black outside `lit` (target pixels):
+    // each pass draws its copies only where they can leave colour, which
+    // gives the same picture for less work.
+    void blur(int32_t passes, int32_t radius, float spread, float strength, const PixelBox& lit);
 
     GLuint texture = 0;
     int32_t width = 0;         // captured region and target viewport
@@ -78,6 +82,8 @@ public:
 
 private:
     void copyFromBackBuffer();
+    void blurPassWithin(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY,
+                        PixelBox& lit);
     PixelBox region() const { return {0, 0, width, height}; }
 
     // Where the texture may differ from the backdrop: all of it until a
