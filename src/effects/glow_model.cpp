@@ -137,7 +137,8 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
         // The blur's clears would blank the whole window; all of it is
         // redrawn below, so blanking the glow target's corner is enough.
         const ScissorBox scissor(corner(*glow));
-        glow->blur(blurPasses, blurRadius, blurSpread, strength, keepToModel ? shrunkLit(drawn, *frame, *glow) : corner(*glow));
+        const PixelBox lit = keepToModel ? shrunkLit(drawn, *frame, *glow) : corner(*glow);
+        glow->blur(blurPasses, blurRadius, blurSpread, strength, lit);
     }
     if (oneToOne) {
         if (!restored.empty()) {

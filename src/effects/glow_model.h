@@ -29,9 +29,9 @@ constexpr PixelBox wholeWindow{0, 0, std::numeric_limits<int32_t>::max(), std::n
 // 0 shows no glow). Replaces the whole window; leaves blending and
 // GL_TEXTURE_2D disabled, the depth test enabled, the colour white, the
 // viewport the whole window and the scene's camera matrices loaded.
-// `shown` is what the caller leaves of the frame: it covers the rest of
-// the window with opaque drawing before the frame is seen, so only the
-// model itself is drawn there (the glow still spreads out from it).
+// `shown` is the part of the window the caller leaves to be seen: it draws
+// over the rest opaquely afterwards, so the rest may be left without the
+// glow (the model is still drawn there, and its glow spreads out).
 void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environment, RenderTarget* frame,
                     RenderTarget* glow, float strength, GlowBackdrop backdrop = GlowBackdrop::any,
                     const PixelBox& shown = wholeWindow);
