@@ -73,12 +73,28 @@ void RenderTarget::drawQuad(float x, float y, float growW, float growH)
 
 void RenderTarget::drawFullScreen() { drawQuad(0.0f, 0.0f, 0.0f, 0.0f); }
 
+// The software rasterizer pays for every step of every pixel, so the
+// glow's full-window add is drawn with the cheapest state that gives the
+// same pixels: modulated by unlit white a texel stays itself, so replacing
+// gives the same fragment; and where every texel the quad can sample has
+// an alpha of 1 (no texels beyond the picture), weighting by it is
+// multiplying by 1.
 void RenderTarget::drawAdditive(float r, float g, float b, float a)
 {
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(r, g, b, a);
+    GLint env = 0;
+    if (r == 1.0f && g == 1.0f && b == 1.0f && a == 1.0f && !glIsEnabled(GL_LIGHTING))
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    const bool asItIs = env == GL_MODULATE;
+    const bool unweighted = asItIs && alphaOne && width == textureWidth && height == textureHeight;
+    glBlendFunc(unweighted ? GL_ONE : GL_SRC_ALPHA, GL_ONE);
+    if (asItIs)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     drawFullScreen();
+    if (asItIs)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_BLEND);
 }
@@ -115,6 +131,13 @@ void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, 
 
     // spread target pixels in normalised device units, per axis, so that a
     // vertical pass on a target that is not square is spaced in pixels too.
+    // Each pass's clear leaves an alpha of 1 over the whole region unless a
+    // scissor keeps it from part of it.
+    GLint scissor[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const bool clearsAll = !glIsEnabled(GL_SCISSOR_TEST) ||
+                           intersect({scissor[0], scissor[1], scissor[0] + scissor[2], scissor[1] + scissor[3]},
+                                     region()) == region();
     const float stepX = spread * 2.0f / static_cast<float>(width);
     const float stepY = spread * 2.0f / static_cast<float>(height);
     for (int32_t i = 1; i <= passes; ++i) {
@@ -140,6 +163,7 @@ void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, 
             glPopAttrib();
         // The next pass reads this pass's result.
         copyFromBackBuffer();
+        alphaOne = clearsAll;
         glViewport(0, 0, screenWidth, screenHeight);
     }
 

@@ -51,7 +51,8 @@ public:
     void drawQuad(float x, float y, float growW, float growH);
     void drawFullScreen();
     // Adds the picture tinted by (r, g, b) and weighted by a. Ends with
-    // blending disabled, factors (GL_SRC_ALPHA, GL_ONE), colour white.
+    // blending disabled, factors (GL_SRC_ALPHA, GL_ONE), colour white, the
+    // texture environment as it was.
     void drawAdditive(float r, float g, float b, float a);
     // Draws this picture at the destination's size and captures it there.
     // Ends with blending disabled and the destination's texture bound.
@@ -89,4 +90,7 @@ private:
     // Where the texture may differ from the backdrop: all of it until a
     // capture says otherwise.
     PixelBox drawnLast;
+    // Every texel's alpha is 1: a blur pass cleared the whole region to an
+    // alpha of 1, which adding can only keep there, before copying it.
+    bool alphaOne = false;
 };
