@@ -3,6 +3,8 @@
 // one, and the screen quads against the quad drawn with the state as found.
 #include "effects/glow_model.h"
 
+#include "app/schedule.h"
+#include "app/show_assets.h"
 #include "effects/screen_quads.h"
 #include "gfx/model.h"
 #include "gfx/render_target.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -141,6 +144,46 @@ INSTANTIATE_TEST_SUITE_P(Table, FastPathGlow,
                                          GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack},
                                          GlowCase{100, 90, 0, 1.0f, GlowBackdrop::clearedBlack},
                                          GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack}));
+
+class FastPathGlowUnderBars : public testing::TestWithParam<std::pair<int, int>> {};
+
+// The show lays the bars over the glow scene's top and bottom rows and
+// tells the scene to leave them unfinished: what is seen must still be the
+// plain scene with the bars over it, at sizes where the bars' edges fall on
+// rows and between them, from the segment's first frame to its last.
+TEST_P(FastPathGlowUnderBars, ShowsThePlainFrameWithTheBarsOverIt)
+{
+    const auto [width, height] = GetParam();
+    GlTestWindow window(width, height);
+    ASSERT_TRUE(window.isReady());
+    ShowAssets show; // what the last segment draws with, as loading makes it
+    show.rarkube = std::make_unique<Model>("data/rarkube.ebr");
+    show.door.emplace("data/door.jpg");
+    show.bottom.emplace("data/bottom.png");
+    show.frameTarget = std::make_unique<RenderTarget>(width, height, width, height);
+    show.glowTarget = std::make_unique<RenderTarget>(128, 128, width, height);
+    ASSERT_GT(show.rarkube->meshCount, 0);
+    ASSERT_TRUE(show.door->loaded && show.bottom->loaded);
+    GlowTargets plain(width, height);
+
+    for (const uint32_t t : {80000u, 81234u, 82650u, 83571u, 85999u}) {
+        ASSERT_EQ(segmentAt(t), segmentCount());
+        ASSERT_TRUE(segmentHasBars(segmentAt(t)));
+        startGlowFrame(width, height, 0, 0, 0, 0); // as the main loop starts every frame
+        plainGlowModel(static_cast<int32_t>(t), show.rarkube.get(), &*show.door, &plain.frame, &plain.glow, 1.0f);
+        drawBarOverlay(show);
+        const std::vector<uint8_t> expected = readPixels(width, height);
+
+        startGlowFrame(width, height, 0, 0, 0, 0);
+        ASSERT_TRUE(drawShowFrame(t, t, show));
+        EXPECT_EQ(differingBytes(readPixels(width, height), expected), 0u) << "at " << t << " ms";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FastPathGlowUnderBars,
+                         testing::Values(std::pair{1920, 1080}, std::pair{320, 180}, std::pair{333, 217},
+                                         std::pair{100, 90}));
 
 // The quad exactly as drawScreenQuad draws it, with the state as found.
 void plainScreenQuad(double x1, double y1, double z, double x2, double y2, GLWrapper::Texture texture, double s1,

@@ -240,6 +240,108 @@ TEST(RenderTargetAdditive, AddsTintedWeightedPicture)
     EXPECT_EQ(px[2], 51);
 }
 
+// The add as the fixed-function pipeline states it: the picture modulated
+// by the colour and weighted by its alpha, over the whole window.
+void plainAdditive(const RenderTarget& t, float r, float g, float b, float a)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(r, g, b, a);
+    glBegin(GL_QUADS); // corners in the order drawQuad gives them
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glTexCoord2f(t.maxU, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glTexCoord2f(t.maxU, t.maxV);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.0f, t.maxV);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+struct AddCase {
+    const char* name;
+    int width, height; // the target's, in a 256 x 256 window
+    bool blurred;      // a blur leaves every texel's alpha at 1
+    bool partAlpha;    // the picture's alpha below 1 in places, as a window with alpha captures it
+    float r, g, b, a;
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderTargetAdd : public testing::TestWithParam<AddCase> {};
+
+// drawAdditive takes cheaper state where it gives the same pixels; they
+// must be those of the add as stated, and the state as described after.
+TEST_P(RenderTargetAdd, GivesThePixelsOfThePlainAdd)
+{
+    const AddCase c = GetParam();
+    GlTestWindow w(256, 256);
+    ASSERT_TRUE(w.isReady());
+    RenderTarget t(c.width, c.height, 256, 256);
+    clearTo(0, 0, 0);
+    const std::vector<uint8_t> picture = noisePattern(c.width, c.height);
+    putPixels(0, 0, c.width, c.height, picture.data());
+    t.begin();
+    t.capture();
+    if (c.blurred)
+        t.blur(1, 1, 1.0f, 1.0f);
+    if (c.partAlpha) {
+        std::vector<uint8_t> seeThrough = picture;
+        for (size_t i = 3; i < seeThrough.size(); i += 4)
+            seeThrough[i] = static_cast<uint8_t>(seeThrough[i - 3] ^ seeThrough[i - 1]);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, seeThrough.data());
+    }
+    // A dark background, so that adding rarely saturates.
+    std::vector<uint8_t> background = noisePattern(256, 256);
+    for (uint8_t& v : background)
+        v = static_cast<uint8_t>(v / 3);
+    putPixels(0, 0, 256, 256, background.data());
+    plainAdditive(t, c.r, c.g, c.b, c.a);
+    const std::vector<uint8_t> expected = readPixels(256, 256);
+
+    putPixels(0, 0, 256, 256, background.data());
+    t.drawAdditive(c.r, c.g, c.b, c.a);
+    EXPECT_EQ(differingBytes(readPixels(256, 256), expected), 0u);
+    GLint env = 0, src = 0, dst = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    EXPECT_EQ(env, GL_MODULATE);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderTargetAdd,
+    testing::Values(AddCase{"captured", 128, 128, false, false, 1, 1, 1, 1},
+                    AddCase{"blurred", 128, 128, true, false, 1, 1, 1, 1},
+                    AddCase{"tinted", 128, 128, true, false, 0.5f, 0.8f, 1, 0.6f},
+                    AddCase{"seeThrough", 128, 128, false, true, 1, 1, 1, 1},
+                    // The quad samples the black, clear texels beyond the picture.
+                    AddCase{"pictureSmallerThanItsTexture", 60, 50, true, false, 1, 1, 1, 1}),
+    [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
+
 TEST(RenderTargetCopy, ShrinksWholePictureIntoDestination)
 {
     GlTestWindow w(800, 600);
@@ -403,6 +505,80 @@ INSTANTIATE_TEST_SUITE_P(Directions, RenderTargetSpread,
                          testing::Values(SpreadCase{128, 128, 1, 0}, SpreadCase{128, 128, 0, 1},
                                          // spread counts pixels of the target along each axis
                                          SpreadCase{128, 64, 0, 1}, SpreadCase{64, 128, 1, 0}));
+
+// --------------------------------------------------- blur of a lit part
+
+struct LitBlurCase {
+    const char* name;
+    PixelBox lit; // where the picture has colour; black elsewhere
+    int32_t passes, radius;
+    float spread;
+};
+
+void PrintTo(const LitBlurCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderTargetLitBlur : public testing::TestWithParam<LitBlurCase> {};
+
+// Told where the picture has colour, the blur draws its copies only where
+// they can leave some; the picture must be the blur's over the whole
+// target, to the last level (each pass reads the last one's rounding).
+TEST_P(RenderTargetLitBlur, GivesThePictureOfTheWholeBlur)
+{
+    const LitBlurCase c = GetParam();
+    constexpr int width = 128, height = 96;
+    GlTestWindow w(256, 256);
+    ASSERT_TRUE(w.isReady());
+    const PixelBox target{0, 0, width, height};
+    const PixelBox painted = intersect(c.lit, target);
+    const std::vector<uint8_t> noise = noisePattern(std::max(painted.width(), 1), std::max(painted.height(), 1));
+    const auto blurred = [&](bool toldLit) {
+        RenderTarget t(width, height, 256, 256);
+        clearTo(0, 0, 0);
+        if (!painted.empty())
+            putPixels(painted.x0, painted.y0, painted.width(), painted.height(), noise.data());
+        t.begin();
+        t.capture();
+        if (toldLit)
+            t.blur(c.passes, c.radius, c.spread, 1.0f, c.lit);
+        else
+            t.blur(c.passes, c.radius, c.spread, 1.0f);
+        // The texture, drawn back 1:1, is what the next step reads.
+        clearTo(0.5f, 0.5f, 0.5f);
+        t.begin();
+        t.drawFullScreen();
+        return block(readPixels(256, 256), 256, width, height);
+    };
+    const std::vector<uint8_t> whole = blurred(false);
+    const std::vector<uint8_t> cut = blurred(true);
+    EXPECT_EQ(differingBytes(cut, whole), 0u);
+    // The blur spreads the colour beyond the lit part, so the cut had to
+    // follow it there.
+    int spreadOut = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &whole[(static_cast<size_t>(y) * width + x) * 4];
+            const bool inside = x >= c.lit.x0 && x < c.lit.x1 && y >= c.lit.y0 && y < c.lit.y1;
+            spreadOut += !inside && p[0] + p[1] + p[2] > 0;
+        }
+    if (!painted.empty()) {
+        EXPECT_GT(spreadOut, 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderTargetLitBlur,
+    testing::Values(LitBlurCase{"middle", {40, 30, 60, 50}, 3, 1, 1.0f},
+                    LitBlurCase{"onePixel", {64, 48, 65, 49}, 3, 1, 1.0f},
+                    // The copies clamp to the edge texels and fold back in.
+                    LitBlurCase{"lowerLeftCorner", {0, 0, 9, 7}, 3, 1, 1.0f},
+                    LitBlurCase{"upperRightCorner", {120, 90, 128, 96}, 3, 1, 1.0f},
+                    // Copies between texels sample two of them.
+                    LitBlurCase{"halfTexelSpacing", {50, 40, 56, 46}, 3, 1, 1.5f},
+                    LitBlurCase{"widerRadius", {60, 40, 63, 43}, 2, 2, 1.0f},
+                    LitBlurCase{"reachingPastTheTarget", {100, 70, 400, 300}, 3, 1, 1.0f},
+                    LitBlurCase{"nothingLit", {}, 3, 1, 1.0f}),
+    [](const testing::TestParamInfo<LitBlurCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------- viewport after capture
 

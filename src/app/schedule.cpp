@@ -16,10 +16,12 @@
 namespace {
 
 // What one frame is drawn from: the local time (show time minus the row's
-// reference point), the frame's raw tick count, and the assets.
+// reference point), the frame's raw tick count, whether the bars are laid
+// over it, and the assets.
 struct FrameInput {
     uint32_t local;
     uint32_t tickCount;
+    bool bars;
 };
 using DrawFn = void (*)(FrameInput in, ShowAssets& a);
 
@@ -61,6 +63,22 @@ void tintedTwist(FrameInput in, ShowAssets& a)
     twist(t, a, *a.blue);
 }
 
+// The window rows the bars leave to be seen: each bar covers an eighth of
+// the height, and a row counts as covered when its pixel centres lie at
+// least half a pixel inside a bar.
+PixelBox shownBetweenBars(int32_t width, int32_t height) { return {0, height / 8, width, (7 * height + 7) / 8}; }
+
+// The glow scene ends with blending off and its model far behind the bars'
+// depth, so the bars drawn after it replace their rows outright: the scene
+// need not finish them.
+void glowingModel(FrameInput in, ShowAssets& a)
+{
+    RenderTarget& frame = *a.frameTarget;
+    const PixelBox shown = in.bars ? shownBetweenBars(frame.screenWidth, frame.screenHeight) : wholeWindow;
+    sceneGlowModel(static_cast<int32_t>(in.local), a.rarkube.get(), &*a.door, &frame, a.glowTarget.get(), 1.0f,
+                   GlowBackdrop::clearedBlack, shown);
+}
+
 // Row by row: window end, reference point of the local time, what is drawn
 // with it, bars after it.
 const std::array<Segment, 17> segments = {{
@@ -81,7 +99,7 @@ const std::array<Segment, 17> segments = {{
     /* 15 */ {72000, 70000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.ansigirl); }, false, "ansi roll-up"},
     // The wobble takes its absolute start and span, the show time itself and the raw tick count.
     /* 16 */ {80000, 0, [](FrameInput in, ShowAssets& a) { sceneWobbleSphere(72000, static_cast<int32_t>(in.local), 8000, a.hisphereA.get(), a.hisphereB.get(), &*a.blue, 1, in.tickCount); }, true, "wobbling sphere"},
-    /* 17 */ {86000, 0, [](FrameInput in, ShowAssets& a) { sceneGlowModel(static_cast<int32_t>(in.local), a.rarkube.get(), &*a.door, a.frameTarget.get(), a.glowTarget.get(), 1.0f, GlowBackdrop::clearedBlack); }, true, "glowing model"},
+    /* 17 */ {86000, 0, glowingModel, true, "glowing model"},
 }};
 
 } // namespace
@@ -127,7 +145,7 @@ bool drawShowFrame(uint32_t t, uint32_t tickCount, ShowAssets& assets)
 {
     for (const Segment& s : segments) {
         if (t < s.end) {
-            s.draw({t - s.reference, tickCount}, assets);
+            s.draw({t - s.reference, tickCount, s.bars}, assets);
             if (s.bars)
                 drawBarOverlay(assets);
             return true;

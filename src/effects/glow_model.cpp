@@ -9,7 +9,6 @@
 #include "platform/gl.h"
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -55,6 +54,28 @@ void reachAlong(int32_t& from, int32_t& to, int32_t frameSize, int32_t glowSize)
     to = static_cast<int32_t>(std::ceil((hi + 1) / texelsPerPixel)) + 1;
 }
 
+// One axis of the glow texels the shrink can light from frame pixels
+// [from, to): each texel's centre samples the pixels within one pixel of
+// it, and a pixel and a texel more are allowed for rounding.
+void shrunkAlong(int32_t& from, int32_t& to, int32_t frameSize, int32_t glowSize)
+{
+    const double texelsPerPixel = static_cast<double>(glowSize) / frameSize;
+    from = static_cast<int32_t>(std::floor((from - 1.5) * texelsPerPixel - 0.5)) - 1;
+    to = static_cast<int32_t>(std::floor((to + 1.5) * texelsPerPixel - 0.5)) + 2;
+}
+
+// The glow texels that are not black after the shrink when the frame is
+// black outside `drawn`.
+PixelBox shrunkLit(const PixelBox& drawn, const RenderTarget& frame, const RenderTarget& glow)
+{
+    if (drawn.empty())
+        return {};
+    PixelBox lit = drawn;
+    shrunkAlong(lit.x0, lit.x1, frame.width, glow.width);
+    shrunkAlong(lit.y0, lit.y1, frame.height, glow.height);
+    return intersect(lit, corner(glow));
+}
+
 // The window pixels the blurred glow can light when the frame is black
 // outside `drawn`: everywhere else it adds nothing.
 PixelBox glowReach(const PixelBox& drawn, const RenderTarget& frame, const RenderTarget& glow)
@@ -89,14 +110,19 @@ void drawModel(int32_t showTime, Model* model, GLWrapper::Texture* environment)
 } // namespace
 
 void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environment, RenderTarget* frame,
-                    RenderTarget* glow, float strength, GlowBackdrop backdrop)
+                    RenderTarget* glow, float strength, GlowBackdrop backdrop, const PixelBox& shown)
 {
+    const PixelBox visible = intersect(shown, {0, 0, frame->screenWidth, frame->screenHeight});
     frame->begin();
     drawModel(showTime, model, environment);
     const bool oneToOne = frame->width == frame->screenWidth && frame->height == frame->screenHeight;
     // Around the model a black backdrop neither changes between frames nor
     // glows, so the copy and the glow can keep to the model's surroundings.
     const bool keepToModel = oneToOne && backdrop == GlowBackdrop::clearedBlack;
+    // Drawn back 1:1 the frame reproduces itself pixel for pixel, and only
+    // the corner that the shrink and the blur use changes after the capture:
+    // restoring the part of that corner that is shown gives the same frame.
+    const PixelBox restored = oneToOne ? intersect(corner(*glow), visible) : PixelBox{};
     const PixelBox drawn = keepToModel ? modelFootprint(*model) : PixelBox{};
     if (keepToModel)
         frame->captureDrawnIn(drawn);
@@ -111,21 +137,23 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
         // The blur's clears would blank the whole window; all of it is
         // redrawn below, so blanking the glow target's corner is enough.
         const ScissorBox scissor(corner(*glow));
-        glow->blur(blurPasses, blurRadius, blurSpread, strength);
+        const PixelBox lit = keepToModel ? shrunkLit(drawn, *frame, *glow) : corner(*glow);
+        glow->blur(blurPasses, blurRadius, blurSpread, strength, lit);
     }
     if (oneToOne) {
-        // Drawn back 1:1 the frame reproduces itself pixel for pixel, and
-        // only the corner that the shrink and the blur used has changed
-        // since the capture: restoring that corner gives the same frame.
-        const ScissorBox scissor(corner(*glow));
-        frame->drawFullScreen();
+        if (!restored.empty()) {
+            const ScissorBox scissor(restored);
+            frame->drawFullScreen();
+        }
     } else {
+        const ScissorBox scissor(visible);
         frame->drawFullScreen(); // clamped: stretched over the whole window
     }
-    std::optional<ScissorBox> reach; // beyond it the glow adds nothing
-    if (keepToModel)
-        reach.emplace(glowReach(drawn, *frame, *glow));
-    glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
+    {
+        // Beyond the model's surroundings the glow adds nothing on black.
+        const ScissorBox scissor(keepToModel ? intersect(glowReach(drawn, *frame, *glow), visible) : visible);
+        glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
+    }
     // The closing capture's picture is never read (the next frame captures
     // afresh before any use); what it leaves behind is the frame target's
     // texture bound and the whole-window viewport.

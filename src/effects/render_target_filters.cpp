@@ -3,6 +3,8 @@
 // blending and copies from the back buffer.
 #include "gfx/render_target.h"
 
+#include <cmath>
+
 namespace {
 
 void pushIdentityMatrices()
@@ -29,6 +31,17 @@ void pictureQuad(float x0, float y0, float x1, float y1, float maxU, float maxV)
     glTexCoord2f(0.0f, maxV);
     glVertex3f(x0, y1, 0.0f);
     glEnd();
+}
+
+// A pass's copies lie up to radius * i * spread pixels off along (dirX,
+// dirY); each samples bilinearly, so a pixel more for rounding.
+PixelBox grownByPass(const PixelBox& lit, int32_t i, int32_t radius, float spread, float dirX, float dirY)
+{
+    if (lit.empty())
+        return lit;
+    const double reach = radius * i * static_cast<double>(spread);
+    const auto by = [&](float dir) { return static_cast<int32_t>(std::ceil(std::fabs(dir * reach))) + 1; };
+    return {lit.x0 - by(dirX), lit.y0 - by(dirY), lit.x1 + by(dirX), lit.y1 + by(dirY)};
 }
 
 } // namespace
@@ -60,12 +73,28 @@ void RenderTarget::drawQuad(float x, float y, float growW, float growH)
 
 void RenderTarget::drawFullScreen() { drawQuad(0.0f, 0.0f, 0.0f, 0.0f); }
 
+// The software rasterizer pays for every step of every pixel, so the
+// glow's full-window add is drawn with the cheapest state that gives the
+// same pixels: modulated by unlit white a texel stays itself, so replacing
+// gives the same fragment; and where every texel the quad can sample has
+// an alpha of 1 (no texels beyond the picture), weighting by it is
+// multiplying by 1.
 void RenderTarget::drawAdditive(float r, float g, float b, float a)
 {
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(r, g, b, a);
+    GLint env = 0;
+    if (r == 1.0f && g == 1.0f && b == 1.0f && a == 1.0f && !glIsEnabled(GL_LIGHTING))
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    const bool asItIs = env == GL_MODULATE;
+    const bool unweighted = asItIs && alphaOne && width == textureWidth && height == textureHeight;
+    glBlendFunc(unweighted ? GL_ONE : GL_SRC_ALPHA, GL_ONE);
+    if (asItIs)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     drawFullScreen();
+    if (asItIs)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_BLEND);
 }
@@ -80,6 +109,16 @@ void RenderTarget::copyTo(RenderTarget& destination)
 
 void RenderTarget::blurPass(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY)
 {
+    PixelBox lit = region();
+    blurPassWithin(passes, radius, spread, strength, dirX, dirY, lit);
+}
+
+// Outside `lit` every copy would add black, and the clear's alpha of 1 can
+// only stay 1 under additive blending: drawing the copies only inside what
+// they can light (grown each pass) leaves every pixel as drawing them all.
+void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, float strength, float dirX,
+                                  float dirY, PixelBox& lit)
+{
     pushIdentityMatrices();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -92,6 +131,13 @@ void RenderTarget::blurPass(int32_t passes, int32_t radius, float spread, float 
 
     // spread target pixels in normalised device units, per axis, so that a
     // vertical pass on a target that is not square is spaced in pixels too.
+    // Each pass's clear leaves an alpha of 1 over the whole region unless a
+    // scissor keeps it from part of it.
+    GLint scissor[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const bool clearsAll = !glIsEnabled(GL_SCISSOR_TEST) ||
+                           intersect({scissor[0], scissor[1], scissor[0] + scissor[2], scissor[1] + scissor[3]},
+                                     region()) == region();
     const float stepX = spread * 2.0f / static_cast<float>(width);
     const float stepY = spread * 2.0f / static_cast<float>(height);
     for (int32_t i = 1; i <= passes; ++i) {
@@ -100,14 +146,24 @@ void RenderTarget::blurPass(int32_t passes, int32_t radius, float spread, float 
         glClear(GL_COLOR_BUFFER_BIT);
         const double spacingX = i * static_cast<double>(stepX);
         const double spacingY = i * static_cast<double>(stepY);
-        for (int32_t j = -radius; j <= radius; ++j) {
+        lit = intersect(grownByPass(lit, i, radius, spread, dirX, dirY), region());
+        const bool everywhere = lit == region();
+        if (!everywhere) {
+            glPushAttrib(GL_SCISSOR_BIT);
+            glScissor(lit.x0, lit.y0, lit.width(), lit.height());
+            glEnable(GL_SCISSOR_TEST);
+        }
+        for (int32_t j = -radius; j <= radius && !lit.empty(); ++j) {
             const double ox = dirX * (j * spacingX);
             const double oy = dirY * (j * spacingY);
             pictureQuad(static_cast<float>(ox - 1.0), static_cast<float>(oy - 1.0), static_cast<float>(ox + 1.0),
                         static_cast<float>(oy + 1.0), maxU, maxV);
         }
+        if (!everywhere)
+            glPopAttrib();
         // The next pass reads this pass's result.
         copyFromBackBuffer();
+        alphaOne = clearsAll;
         glViewport(0, 0, screenWidth, screenHeight);
     }
 
@@ -123,6 +179,12 @@ void RenderTarget::blurPass(int32_t passes, int32_t radius, float spread, float 
 
 void RenderTarget::blur(int32_t passes, int32_t radius, float spread, float strength)
 {
-    blurPass(passes, radius, spread, strength, 1.0f, 0.0f);
-    blurPass(passes, radius, spread, strength, 0.0f, 1.0f);
+    blur(passes, radius, spread, strength, region());
+}
+
+void RenderTarget::blur(int32_t passes, int32_t radius, float spread, float strength, const PixelBox& lit)
+{
+    PixelBox reach = intersect(lit, region());
+    blurPassWithin(passes, radius, spread, strength, 1.0f, 0.0f, reach);
+    blurPassWithin(passes, radius, spread, strength, 0.0f, 1.0f, reach);
 }

@@ -117,6 +117,7 @@ void RenderTarget::create(int32_t requestedWidth, int32_t requestedHeight, int32
     maxU = static_cast<float>(static_cast<double>(width) / textureWidth);
     maxV = static_cast<float>(static_cast<double>(height) / textureHeight);
     drawnLast = region();
+    alphaOne = false;
 }
 
 void RenderTarget::begin() { glViewport(0, 0, width, height); }
@@ -136,6 +137,7 @@ void RenderTarget::captureDrawnIn(const PixelBox& drawn)
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, copied.x0, copied.y0, copied.x0, copied.y0, copied.width(),
                             copied.height());
     drawnLast = intersect(drawn, region());
+    alphaOne = false;
     glViewport(0, 0, screenWidth, screenHeight);
 }
 
@@ -144,4 +146,5 @@ void RenderTarget::copyFromBackBuffer()
     glBindTexture(GL_TEXTURE_2D, texture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     drawnLast = region();
+    alphaOne = false;
 }

@@ -51,7 +51,8 @@ public:
     void drawQuad(float x, float y, float growW, float growH);
     void drawFullScreen();
     // Adds the picture tinted by (r, g, b) and weighted by a. Ends with
-    // blending disabled, factors (GL_SRC_ALPHA, GL_ONE), colour white.
+    // blending disabled, factors (GL_SRC_ALPHA, GL_ONE), colour white, the
+    // texture environment as it was.
     void drawAdditive(float r, float g, float b, float a);
     // Draws this picture at the destination's size and captures it there.
     // Ends with blending disabled and the destination's texture bound.
@@ -65,6 +66,10 @@ public:
     void blurPass(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY);
     // All horizontal passes, then all vertical ones.
     void blur(int32_t passes, int32_t radius, float spread, float strength);
+    // The same for a picture that is black outside `lit` (target pixels):
+    // each pass draws its copies only where they can leave colour, which
+    // gives the same picture for less work.
+    void blur(int32_t passes, int32_t radius, float spread, float strength, const PixelBox& lit);
 
     GLuint texture = 0;
     int32_t width = 0;         // captured region and target viewport
@@ -78,9 +83,14 @@ public:
 
 private:
     void copyFromBackBuffer();
+    void blurPassWithin(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY,
+                        PixelBox& lit);
     PixelBox region() const { return {0, 0, width, height}; }
 
     // Where the texture may differ from the backdrop: all of it until a
     // capture says otherwise.
     PixelBox drawnLast;
+    // Every texel's alpha is 1: a blur pass cleared the whole region to an
+    // alpha of 1, which adding can only keep there, before copying it.
+    bool alphaOne = false;
 };
