@@ -64,28 +64,32 @@ void shrunkAlong(int32_t& from, int32_t& to, int32_t frameSize, int32_t glowSize
     to = static_cast<int32_t>(std::floor((to + 1.5) * texelsPerPixel - 0.5)) + 2;
 }
 
+using GrowAlong = void (*)(int32_t& from, int32_t& to, int32_t frameSize, int32_t glowSize);
+
+// `drawn` grown along both axes by `along`, kept within `limit`.
+PixelBox grown(const PixelBox& drawn, GrowAlong along, const RenderTarget& frame, const RenderTarget& glow,
+               const PixelBox& limit)
+{
+    if (drawn.empty())
+        return {};
+    PixelBox box = drawn;
+    along(box.x0, box.x1, frame.width, glow.width);
+    along(box.y0, box.y1, frame.height, glow.height);
+    return intersect(box, limit);
+}
+
 // The glow texels that are not black after the shrink when the frame is
 // black outside `drawn`.
 PixelBox shrunkLit(const PixelBox& drawn, const RenderTarget& frame, const RenderTarget& glow)
 {
-    if (drawn.empty())
-        return {};
-    PixelBox lit = drawn;
-    shrunkAlong(lit.x0, lit.x1, frame.width, glow.width);
-    shrunkAlong(lit.y0, lit.y1, frame.height, glow.height);
-    return intersect(lit, corner(glow));
+    return grown(drawn, shrunkAlong, frame, glow, corner(glow));
 }
 
 // The window pixels the blurred glow can light when the frame is black
 // outside `drawn`: everywhere else it adds nothing.
 PixelBox glowReach(const PixelBox& drawn, const RenderTarget& frame, const RenderTarget& glow)
 {
-    if (drawn.empty())
-        return {};
-    PixelBox reach = drawn;
-    reachAlong(reach.x0, reach.x1, frame.width, glow.width);
-    reachAlong(reach.y0, reach.y1, frame.height, glow.height);
-    return intersect(reach, {0, 0, frame.screenWidth, frame.screenHeight});
+    return grown(drawn, reachAlong, frame, glow, {0, 0, frame.screenWidth, frame.screenHeight});
 }
 
 void drawModel(int32_t showTime, Model* model, GLWrapper::Texture* environment)
