@@ -121,3 +121,33 @@ inline GLuint solidTexture(uint8_t r, uint8_t g, uint8_t b)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     return id;
 }
+
+// Opaque pixels in which neighbours differ, so any shift, flip or filtering
+// error shows.
+inline std::vector<uint8_t> noisePattern(int width, int height)
+{
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+    uint32_t state = 12345u;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            state = state * 1664525u + 1013904223u;
+            px[i + c] = static_cast<uint8_t>(state >> 24);
+        }
+        px[i + 3] = 255;
+    }
+    return px;
+}
+
+// Writes pixels at the window's lower-left corner, untouched by depth,
+// texturing or blending.
+inline void putPixels(int x, int y, int width, int height, const uint8_t* rgba)
+{
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glWindowPos2i(x, y);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPopAttrib();
+}

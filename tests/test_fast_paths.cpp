@@ -178,6 +178,9 @@ TEST_P(FastPathGlowUnderBars, ShowsThePlainFrameWithTheBarsOverIt)
         ASSERT_TRUE(drawShowFrame(t, t, show));
         EXPECT_EQ(differingBytes(readPixels(width, height), expected), 0u) << "at " << t << " ms";
     }
+    // After the first frame the bars came from their copy, except where
+    // their edges run through pixel centres (a height of 8n + 4).
+    EXPECT_EQ(show.barCopy.holds(width, height), height % 8 != 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -18,36 +18,6 @@
 
 namespace {
 
-// Opaque pixels in which neighbours differ, so any shift, flip or filtering
-// error shows.
-std::vector<uint8_t> noisePattern(int width, int height)
-{
-    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
-    uint32_t state = 12345u;
-    for (size_t i = 0; i < px.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c) {
-            state = state * 1664525u + 1013904223u;
-            px[i + c] = static_cast<uint8_t>(state >> 24);
-        }
-        px[i + 3] = 255;
-    }
-    return px;
-}
-
-// Writes pixels at the window's lower-left corner, untouched by depth,
-// texturing or blending.
-void putPixels(int x, int y, int width, int height, const uint8_t* rgba)
-{
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glWindowPos2i(x, y);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glPopAttrib();
-}
-
 void clearTo(float r, float g, float b)
 {
     glClearColor(r, g, b, 1.0f);

@@ -25,11 +25,17 @@ struct FrameInput {
 };
 using DrawFn = void (*)(FrameInput in, ShowAssets& a);
 
+// Whether the bars are laid over a segment: not at all, over whatever it
+// draws, or over a scene that lies far behind them (deeper than their
+// quads in every bar row) and leaves blending off, so that they replace
+// their rows outright and look alike in every such frame.
+enum class Bars { none, over, replacing };
+
 struct Segment {
     uint32_t end;       // the window is [previous end, end)
     uint32_t reference; // subtracted from show time before drawing
     DrawFn draw;
-    bool bars;
+    Bars bars;
     const char* name;
 };
 
@@ -82,24 +88,24 @@ void glowingModel(FrameInput in, ShowAssets& a)
 // Row by row: window end, reference point of the local time, what is drawn
 // with it, bars after it.
 const std::array<Segment, 17> segments = {{
-    /*  1 */ {2000, 0, openingFade, false, "opening fade"},
-    /*  2 */ {11000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.c64_1); }, false, "retro screen"},
-    /*  3 */ {16000, 10000, [](FrameInput in, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(in.local), &a.ringsA, 32, false, GL_LINES, 0.5f, 0.3f, 0.6f); }, false, "ring tunnel"},
-    /*  4 */ {23000, 0, tintedTwist, true, "twisting mesh, tint"},
-    /*  5 */ {25000, 23000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.doom); }, false, "doom roll-up"},
-    /*  6 */ {33000, 0, [](FrameInput in, ShowAssets& a) { twist(in.local, a, *a.doom); }, false, "twisting mesh"},
-    /*  7 */ {37000, 33000, [](FrameInput in, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(in.local), &a.ringsA, 32, false, GL_LINES, 0.8f, 0.1f, 0.2f); }, true, "ring tunnel, red"},
-    /*  8 */ {40000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.rushed); }, false, "rushed card"},
-    /*  9 */ {44000, 40000, [](FrameInput in, ShowAssets& a) { sceneStarField(in.local, a.starsB.data(), &*a.star, 0); }, false, "star field"},
-    /* 10 */ {48000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.credits); }, false, "credits"},
-    /* 11 */ {50000, 48000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 1); }, true, "shape morph 1"},
-    /* 12 */ {52000, 50000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 2); }, true, "shape morph 2"},
-    /* 13 */ {54000, 52000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 3); }, true, "shape morph 3"},
-    /* 14 */ {70000, 0, [](FrameInput in, ShowAssets& a) { sceneBumpEnv(in.local, a.slimyA.get(), &*a.blue, &*a.bumpmap, &a.shaders.psProgram, &a.shaders.vsProgram); }, true, "bump-mapped mesh"},
-    /* 15 */ {72000, 70000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.ansigirl); }, false, "ansi roll-up"},
+    /*  1 */ {2000, 0, openingFade, Bars::none, "opening fade"},
+    /*  2 */ {11000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.c64_1); }, Bars::none, "retro screen"},
+    /*  3 */ {16000, 10000, [](FrameInput in, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(in.local), &a.ringsA, 32, false, GL_LINES, 0.5f, 0.3f, 0.6f); }, Bars::none, "ring tunnel"},
+    /*  4 */ {23000, 0, tintedTwist, Bars::over, "twisting mesh, tint"},
+    /*  5 */ {25000, 23000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.doom); }, Bars::none, "doom roll-up"},
+    /*  6 */ {33000, 0, [](FrameInput in, ShowAssets& a) { twist(in.local, a, *a.doom); }, Bars::none, "twisting mesh"},
+    /*  7 */ {37000, 33000, [](FrameInput in, ShowAssets& a) { sceneRingTunnel(static_cast<int32_t>(in.local), &a.ringsA, 32, false, GL_LINES, 0.8f, 0.1f, 0.2f); }, Bars::over, "ring tunnel, red"},
+    /*  8 */ {40000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.rushed); }, Bars::none, "rushed card"},
+    /*  9 */ {44000, 40000, [](FrameInput in, ShowAssets& a) { sceneStarField(in.local, a.starsB.data(), &*a.star, 0); }, Bars::none, "star field"},
+    /* 10 */ {48000, 0, [](FrameInput, ShowAssets& a) { fullScreen(*a.credits); }, Bars::none, "credits"},
+    /* 11 */ {50000, 48000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 1); }, Bars::over, "shape morph 1"},
+    /* 12 */ {52000, 50000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 2); }, Bars::over, "shape morph 2"},
+    /* 13 */ {54000, 52000, [](FrameInput in, ShowAssets&) { sceneShapeMorph(in.local, 3); }, Bars::over, "shape morph 3"},
+    /* 14 */ {70000, 0, [](FrameInput in, ShowAssets& a) { sceneBumpEnv(in.local, a.slimyA.get(), &*a.blue, &*a.bumpmap, &a.shaders.psProgram, &a.shaders.vsProgram); }, Bars::over, "bump-mapped mesh"},
+    /* 15 */ {72000, 70000, [](FrameInput in, ShowAssets& a) { rollUp(in.local, *a.ansigirl); }, Bars::none, "ansi roll-up"},
     // The wobble takes its absolute start and span, the show time itself and the raw tick count.
-    /* 16 */ {80000, 0, [](FrameInput in, ShowAssets& a) { sceneWobbleSphere(72000, static_cast<int32_t>(in.local), 8000, a.hisphereA.get(), a.hisphereB.get(), &*a.blue, 1, in.tickCount); }, true, "wobbling sphere"},
-    /* 17 */ {86000, 0, glowingModel, true, "glowing model"},
+    /* 16 */ {80000, 0, [](FrameInput in, ShowAssets& a) { sceneWobbleSphere(72000, static_cast<int32_t>(in.local), 8000, a.hisphereA.get(), a.hisphereB.get(), &*a.blue, 1, in.tickCount); }, Bars::over, "wobbling sphere"},
+    /* 17 */ {86000, 0, glowingModel, Bars::replacing, "glowing model"},
 }};
 
 } // namespace
@@ -124,7 +130,8 @@ uint32_t segmentLocalTime(uint32_t t)
 
 bool segmentHasBars(int segment)
 {
-    return segment >= 1 && segment <= static_cast<int>(segments.size()) && segments[static_cast<size_t>(segment - 1)].bars;
+    return segment >= 1 && segment <= static_cast<int>(segments.size()) &&
+           segments[static_cast<size_t>(segment - 1)].bars != Bars::none;
 }
 
 const char* segmentName(int segment)
@@ -141,13 +148,44 @@ void drawBarOverlay(ShowAssets& a)
     drawScreenQuad(-1, 1, -0.1, 1, 0.75, *a.bottom, 0.01, 0.99, 0.99, 0.01);
 }
 
+namespace {
+
+// Bars that replace their rows look the same in every such frame of one
+// window size, so after drawing them once a copy is laid back instead: a
+// software rasterizer takes about half the time for it. Their edges must
+// fall between pixel centres, so that the rows they cover are certain
+// (shownBetweenBars), and they must be drawn as when copied: blending off,
+// their picture modulated by white.
+void layBars(bool replacing, ShowAssets& a)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int32_t width = viewport[2];
+    const int32_t height = viewport[3];
+    GLint env = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    const bool copyable = replacing && viewport[0] == 0 && viewport[1] == 0 && height % 8 != 4 &&
+                          !glIsEnabled(GL_BLEND) && env == GL_MODULATE;
+    if (copyable && a.barCopy.holds(width, height)) {
+        a.barCopy.draw();
+        return;
+    }
+    drawBarOverlay(a);
+    if (copyable) {
+        const PixelBox shown = shownBetweenBars(width, height);
+        a.barCopy.capture({{0, 0, width, shown.y0}, {0, shown.y1, width, height}}, width, height);
+    }
+}
+
+} // namespace
+
 bool drawShowFrame(uint32_t t, uint32_t tickCount, ShowAssets& assets)
 {
     for (const Segment& s : segments) {
         if (t < s.end) {
-            s.draw({t - s.reference, tickCount, s.bars}, assets);
-            if (s.bars)
-                drawBarOverlay(assets);
+            s.draw({t - s.reference, tickCount, s.bars != Bars::none}, assets);
+            if (s.bars != Bars::none)
+                layBars(s.bars == Bars::replacing, assets);
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include "effects/star_field.h"
 #include "gfx/model.h"
 #include "gfx/render_target.h"
+#include "gfx/screen_copy.h"
 #include "gfx/shader_programs.h"
 #include "gfx/texture.h"
 #include "loading/progress_bar.h"
@@ -22,6 +23,7 @@ struct ShowAssets {
     ShaderPrograms shaders;
     std::unique_ptr<RenderTarget> frameTarget; // the window's size
     std::unique_ptr<RenderTarget> glowTarget;  // 128 x 128
+    ScreenCopy barCopy;                        // the bars as last laid over a far scene
     std::vector<float> twistWeights;           // one per vertex of spikeball A's first mesh
     std::vector<Vec3> twistAngles;
     std::array<Star, starCount> starsA{};      // scattered, never drawn
