@@ -66,12 +66,14 @@ struct GlowCase {
     int32_t frameSideLimit; // 0: the frame target at window size; else clamped and stretched
     float strength;
     GlowBackdrop backdrop;
+    bool offScreen = false; // the glow target drawn off screen, as the show makes it
 };
 
 void PrintTo(const GlowCase& c, std::ostream* os)
 {
     *os << c.width << "x" << c.height << " limit " << c.frameSideLimit << " strength " << c.strength
-        << (c.backdrop == GlowBackdrop::clearedBlack ? " on black" : " on any");
+        << (c.backdrop == GlowBackdrop::clearedBlack ? " on black" : " on any")
+        << (c.offScreen ? ", glow off screen" : "");
 }
 
 class FastPathGlow : public testing::TestWithParam<GlowCase> {};
@@ -93,6 +95,9 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
     GlowTargets plain(c.width, c.height, c.frameSideLimit);
     if (c.frameSideLimit > 0) {
         ASSERT_LT(fast.frame.width, c.width); // the stretched path is the one under test
+    }
+    if (c.offScreen) {
+        ASSERT_TRUE(fast.glow.drawOffScreen());
     }
 
     const auto startFrame = [&] {
@@ -143,7 +148,11 @@ INSTANTIATE_TEST_SUITE_P(Table, FastPathGlow,
                                          GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack},
                                          GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack},
                                          GlowCase{100, 90, 0, 1.0f, GlowBackdrop::clearedBlack},
-                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack}));
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack},
+                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack, true},
+                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack, true},
+                                         GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any, true},
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any, true}));
 
 class FastPathGlowUnderBars : public testing::TestWithParam<std::pair<int, int>> {};
 
@@ -162,6 +171,7 @@ TEST_P(FastPathGlowUnderBars, ShowsThePlainFrameWithTheBarsOverIt)
     show.bottom.emplace("data/bottom.png");
     show.frameTarget = std::make_unique<RenderTarget>(width, height, width, height);
     show.glowTarget = std::make_unique<RenderTarget>(128, 128, width, height);
+    show.glowTarget->drawOffScreen(); // where it fills its texture
     ASSERT_GT(show.rarkube->meshCount, 0);
     ASSERT_TRUE(show.door->loaded && show.bottom->loaded);
     GlowTargets plain(width, height);

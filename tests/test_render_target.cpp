@@ -550,6 +550,87 @@ INSTANTIATE_TEST_SUITE_P(
                     LitBlurCase{"nothingLit", {}, 3, 1, 1.0f}),
     [](const testing::TestParamInfo<LitBlurCase>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------- off screen
+
+// The texture's width x height texels, as GL holds them.
+std::vector<uint8_t> texels(const RenderTarget& t)
+{
+    std::vector<uint8_t> all(static_cast<size_t>(t.textureWidth) * t.textureHeight * 4);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+    return block(all, t.textureWidth, t.width, t.height);
+}
+
+class RenderTargetOffScreen : public testing::TestWithParam<std::pair<int, int>> {};
+
+// Shrunk into a target drawn off screen and blurred there, a picture gives
+// the texels of the same steps copied from the window, alpha included, and
+// the window keeps its pixels.
+TEST_P(RenderTargetOffScreen, ShrinkAndBlurGiveTheCopiedTexelsAndLeaveTheWindow)
+{
+    const auto [width, height] = GetParam();
+    GlTestWindow w(width, height);
+    ASSERT_TRUE(w.isReady());
+    const std::vector<uint8_t> picture = noisePattern(width, height);
+    RenderTarget frame(width, height, width, height);
+    putPixels(0, 0, width, height, picture.data());
+    frame.begin();
+    frame.capture();
+
+    const auto shrunkAndBlurred = [&](RenderTarget& glow) {
+        frame.copyTo(glow);
+        glow.blur(3, 1, 1.0f, 1.0f);
+        return texels(glow);
+    };
+    RenderTarget copied(128, 128, width, height);
+    RenderTarget offScreen(128, 128, width, height);
+    ASSERT_TRUE(offScreen.drawOffScreen());
+    ASSERT_TRUE(offScreen.offScreen());
+    EXPECT_FALSE(copied.offScreen());
+
+    putPixels(0, 0, width, height, picture.data());
+    const std::vector<uint8_t> fromOffScreen = shrunkAndBlurred(offScreen);
+    EXPECT_EQ(differingBytes(readPixels(width, height), picture), 0u) << "the window was drawn on";
+    const std::vector<uint8_t> fromCopies = shrunkAndBlurred(copied);
+    EXPECT_EQ(differingBytes(fromOffScreen, fromCopies), 0u);
+    // What the glow is added with: the blur's alpha of 1 in both.
+    clearTo(0, 0, 0);
+    offScreen.drawAdditive(1, 1, 1, 1);
+    const std::vector<uint8_t> addedOffScreen = readPixels(width, height);
+    clearTo(0, 0, 0);
+    copied.drawAdditive(1, 1, 1, 1);
+    EXPECT_EQ(differingBytes(addedOffScreen, readPixels(width, height)), 0u);
+
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(viewport(), wholeWindow(width, height));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, RenderTargetOffScreen,
+                         testing::Values(std::pair{640, 360}, std::pair{333, 217}, std::pair{128, 128}));
+
+// A target that does not fill its texture keeps copying: off screen, the
+// blur's clears would reach texels that copying leaves black.
+TEST(RenderTargetOffScreenRefused, WhereTheTargetDoesNotFillItsTexture)
+{
+    GlTestWindow w(100, 60);
+    ASSERT_TRUE(w.isReady());
+    RenderTarget small(128, 128, 100, 60);
+    EXPECT_FALSE(small.drawOffScreen());
+    EXPECT_FALSE(small.offScreen());
+    RenderTarget full(64, 32, 100, 60);
+    ASSERT_TRUE(full.drawOffScreen());
+    full.create(50, 32); // now short of its texture
+    EXPECT_FALSE(full.offScreen());
+    full.create(64, 32);
+    EXPECT_FALSE(full.offScreen()); // until asked again
+    EXPECT_TRUE(full.drawOffScreen());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // ------------------------------------------------- viewport after capture
 
 struct ViewportCase {

@@ -122,7 +122,10 @@ void LoadingSequence::step()
     case Work::model: a.*s.model = std::make_unique<Model>(s.file); break;
     case Work::shaders: a.shaders = setupShaders(); break;
     case Work::frameTarget: a.frameTarget = std::make_unique<RenderTarget>(width, height, width, height); break;
-    case Work::glowTarget: a.glowTarget = std::make_unique<RenderTarget>(128, 128, width, height); break;
+    case Work::glowTarget:
+        a.glowTarget = std::make_unique<RenderTarget>(128, 128, width, height);
+        a.glowTarget->drawOffScreen(); // where it cannot, it copies from the window
+        break;
     case Work::precalc: precalc(a); break;
     }
     if (s.stage) {

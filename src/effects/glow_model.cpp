@@ -124,9 +124,11 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
     // glows, so the copy and the glow can keep to the model's surroundings.
     const bool keepToModel = oneToOne && backdrop == GlowBackdrop::clearedBlack;
     // Drawn back 1:1 the frame reproduces itself pixel for pixel, and only
-    // the corner that the shrink and the blur use changes after the capture:
-    // restoring the part of that corner that is shown gives the same frame.
-    const PixelBox restored = oneToOne ? intersect(corner(*glow), visible) : PixelBox{};
+    // the corner that the shrink and the blur use changes after the capture
+    // (none when the glow is drawn off screen): restoring the part of that
+    // corner that is shown gives the same frame.
+    const PixelBox restored =
+        oneToOne && !glow->offScreen() ? intersect(corner(*glow), visible) : PixelBox{};
     const PixelBox drawn = keepToModel ? modelFootprint(*model) : PixelBox{};
     if (keepToModel)
         frame->captureDrawnIn(drawn);

@@ -4,6 +4,7 @@
 #include "gfx/render_target.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -141,6 +142,8 @@ void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, 
     const float stepX = spread * 2.0f / static_cast<float>(width);
     const float stepY = spread * 2.0f / static_cast<float>(height);
     for (int32_t i = 1; i <= passes; ++i) {
+        if (framebuffer != 0)
+            drawInto(spare); // read `texture`, draw the pass into the other
         glViewport(0, 0, width, height);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -162,10 +165,18 @@ void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, 
         if (!everywhere)
             glPopAttrib();
         // The next pass reads this pass's result.
-        copyFromBackBuffer();
+        if (framebuffer != 0) {
+            std::swap(texture, spare);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            drawnLast = region();
+        } else {
+            copyFromBackBuffer();
+        }
         alphaOne = clearsAll;
         glViewport(0, 0, screenWidth, screenHeight);
     }
+    if (framebuffer != 0 && passes > 0)
+        glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);

@@ -62,6 +62,17 @@ bool uploadBlack(int32_t w, int32_t h)
     return glGetError() != GL_OUT_OF_MEMORY;
 }
 
+// Linear both ways and clamped, not repeated: a picture that fills its
+// texture is magnified over the window, and repeating would blend each
+// window edge with the opposite one.
+void setSampling()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 } // namespace
 
 RenderTarget::RenderTarget(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight)
@@ -107,24 +118,86 @@ void RenderTarget::create(int32_t requestedWidth, int32_t requestedHeight, int32
         else
             height = std::min(height, textureHeight / 2);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Clamped, not repeated: a picture that fills its texture is magnified
-    // over the window, and repeating would blend each window edge with the
-    // opposite one.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setSampling();
     maxU = static_cast<float>(static_cast<double>(width) / textureWidth);
     maxV = static_cast<float>(static_cast<double>(height) / textureHeight);
     drawnLast = region();
     alphaOne = false;
+    if (framebuffer != 0 && !(fillsTexture() && makeSpare()))
+        releaseOffScreen();
 }
 
-void RenderTarget::begin() { glViewport(0, 0, width, height); }
+bool RenderTarget::drawOffScreen()
+{
+    if (framebuffer != 0)
+        return true;
+    if (texture == 0 || !fillsTexture() || !platform::hasFramebufferObjects())
+        return false;
+    glGenFramebuffers(1, &framebuffer);
+    if (makeSpare())
+        return true;
+    releaseOffScreen();
+    return false;
+}
+
+// The blur's second texture, black at the size of the first, and both
+// accepted as the framebuffer's colour. Leaves the texture bound.
+bool RenderTarget::makeSpare()
+{
+    if (spare == 0)
+        glGenTextures(1, &spare);
+    glBindTexture(GL_TEXTURE_2D, spare);
+    bool complete = uploadBlack(textureWidth, textureHeight);
+    setSampling();
+    GLint window = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (const GLuint t : {spare, texture}) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t, 0);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    return complete;
+}
+
+void RenderTarget::releaseOffScreen()
+{
+    if (framebuffer != 0)
+        glDeleteFramebuffers(1, &framebuffer);
+    if (spare != 0)
+        glDeleteTextures(1, &spare);
+    framebuffer = 0;
+    spare = 0;
+}
+
+void RenderTarget::drawInto(GLuint picture)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (static_cast<GLuint>(bound) != framebuffer)
+        windowFramebuffer = static_cast<GLuint>(bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
+}
+
+void RenderTarget::begin()
+{
+    if (framebuffer != 0)
+        drawInto(texture);
+    glViewport(0, 0, width, height);
+}
 
 void RenderTarget::capture()
 {
-    copyFromBackBuffer();
+    if (framebuffer != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        drawnLast = region();
+        alphaOne = false;
+    } else {
+        copyFromBackBuffer();
+    }
     glViewport(0, 0, screenWidth, screenHeight);
 }
 

@@ -1,6 +1,7 @@
 // A texture filled by copying a region of the window's back buffer, so a
-// picture drawn into the frame can be scaled, blurred and drawn back. There
-// is no off-screen buffer: every member draws into the back buffer.
+// picture drawn into the frame can be scaled, blurred and drawn back. Every
+// member draws into the back buffer, unless drawOffScreen() sends the
+// target's own drawing into its texture.
 //
 // All members need the GL context current (main thread). Sizes are pixels.
 #pragma once
@@ -30,10 +31,23 @@ public:
     // that want a smaller texture than the driver's limit.
     void create(int32_t width, int32_t height, int32_t sizeLimit);
 
-    // Viewport (0, 0, width, height): the region capture copies.
+    // From now on what is drawn between begin() and capture(), and the
+    // blur, go straight into the texture through a framebuffer object (the
+    // blur alternating between two textures): the same pictures without a
+    // copy, and the window's pixels are left alone. False, changing nothing,
+    // where the driver cannot draw into the texture or the target does not
+    // fill it (the blur's clears would reach texels that copying leaves
+    // black); create() goes back to copying in those cases.
+    bool drawOffScreen();
+    bool offScreen() const { return framebuffer != 0; }
+
+    // Viewport (0, 0, width, height): the region capture copies. Off screen,
+    // binds the target's framebuffer too.
     void begin();
     // Copies the back buffer's lower-left width x height pixels into the
-    // texture, leaves the texture bound and the viewport the whole window.
+    // texture (off screen: takes what was drawn since begin() and binds the
+    // window's framebuffer again), leaves the texture bound and the viewport
+    // the whole window.
     void capture();
     // The same, for a frame that differs from the one last captured only
     // inside `drawn` and inside what that capture was told was drawn: the
@@ -60,7 +74,7 @@ public:
     // Box blur in place along (dirX, dirY): pass i sums 2 * radius + 1 copies
     // spaced i * spread target pixels apart, each weighted
     // strength / (2 * radius + 1), on black. Each pass blanks the whole
-    // colour buffer. Ends with blending disabled, factors (GL_SRC_ALPHA,
+    // colour buffer (off screen: its own texture). Ends with blending disabled, factors (GL_SRC_ALPHA,
     // GL_ONE), colour white, clear colour opaque black, and the viewport the
     // whole window when a pass ran (untouched otherwise).
     void blurPass(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY);
@@ -83,9 +97,15 @@ public:
 
 private:
     void copyFromBackBuffer();
+    bool makeSpare();
+    void releaseOffScreen();
+    // Off screen: binds the framebuffer with `picture` as its colour,
+    // noting the window's framebuffer to come back to.
+    void drawInto(GLuint picture);
     void blurPassWithin(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY,
                         PixelBox& lit);
     PixelBox region() const { return {0, 0, width, height}; }
+    bool fillsTexture() const { return width == textureWidth && height == textureHeight; }
 
     // Where the texture may differ from the backdrop: all of it until a
     // capture says otherwise.
@@ -93,4 +113,8 @@ private:
     // Every texel's alpha is 1: a blur pass cleared the whole region to an
     // alpha of 1, which adding can only keep there, before copying it.
     bool alphaOne = false;
+    // Off screen: the framebuffer object, and the blur's other texture.
+    GLuint framebuffer = 0;
+    GLuint spare = 0;
+    GLuint windowFramebuffer = 0;
 };

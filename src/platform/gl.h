@@ -15,3 +15,16 @@
 #include <epoxy/gl.h>
 #include <GL/glu.h>
 #endif
+
+namespace platform {
+// Whether the current context can draw into textures through framebuffer
+// objects (WebGL always can).
+inline bool hasFramebufferObjects()
+{
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
+#endif
+}
+} // namespace platform
