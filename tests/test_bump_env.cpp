@@ -1,6 +1,7 @@
 #include "effects/bump_env.h"
 #include "platform/png_writer.h"
 #include "gl_test_support.h"
+#include "pixel_compare.h"
 #include "platform/message_box.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,38 @@ TEST(BumpEnv, SurfaceShowsTheEnvironmentThroughTheBumps)
                 std::abs(bumped[i + 2] - smooth[i + 2]) > 24)
             ++differing;
     EXPECT_GT(differing, lit / 10);
+}
+
+// Earlier scenes leave blending on; the shader keeps the colour's alpha, so
+// with an opaque colour the mesh must replace what it covers exactly as with
+// blending off, and with a translucent one still blend.
+TEST(BumpEnv, OpaqueMeshReplacesWhatItCoversWithBlendingLeftOn)
+{
+    const int size = 256;
+    GlTestWindow w(size, size);
+    ASSERT_TRUE(w.isReady());
+    BumpEnvAssets assets;
+    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    const std::vector<uint8_t> backdrop = noisePattern(size, size);
+    auto frame = [&](bool blending, float alpha) {
+        putPixels(0, 0, size, size, backdrop.data());
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glColor4f(1, 1, 1, alpha);
+        if (blending)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        assets.draw(60000);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), blending ? GL_TRUE : GL_FALSE);
+        return readPixels(size, size);
+    };
+    const std::vector<uint8_t> unblended = frame(false, 1.0f);
+    EXPECT_GT(differingPixels(unblended, backdrop), size * size / 20); // the mesh is there
+    EXPECT_EQ(differingBytes(frame(true, 1.0f), unblended), 0u);
+    EXPECT_GT(differingPixels(frame(true, 0.5f), frame(false, 0.5f)), size * size / 20);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "effects/bump_env.h"
 
+#include "gfx/opaque_blend.h"
 #include "platform/gl.h"
 
 void sceneBumpEnv(uint32_t showTime, Model* model, GLWrapper::Texture* environment, GLWrapper::Texture* bump,
@@ -29,7 +30,12 @@ void sceneBumpEnv(uint32_t showTime, Model* model, GLWrapper::Texture* environme
     shader::setTextureParameter(bumpmap, bump->textureId);
     shader::enableTextureParameter(bumpmap);
 
-    model->draw();
+    {
+        // The shader passes the colour's alpha through: with an opaque
+        // colour the mesh replaces what it covers, blended or not.
+        const BlendOffWhereOpaque blend(colourIsOpaque());
+        model->draw();
+    }
 
     shader::disableTextureParameter(envmap);
     shader::disableTextureParameter(bumpmap);

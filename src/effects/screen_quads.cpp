@@ -1,8 +1,10 @@
 #include "effects/screen_quads.h"
 
+#include "gfx/opaque_blend.h"
 #include "platform/gl.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -43,38 +45,21 @@ public:
 
         if (!glIsEnabled(GL_BLEND) || glIsEnabled(GL_LIGHTING) || glIsEnabled(GL_FOG))
             return;
-        GLint srcRgb = 0, dstRgb = 0, srcAlpha = 0, dstAlpha = 0, equation = 0;
-        glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
-        glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
-        glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha);
-        glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha);
-        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-        GLfloat colour[4] = {0, 0, 0, 0};
-        glGetFloatv(GL_CURRENT_COLOR, colour);
-        GLint equationAlpha = 0;
-        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
-        if (srcRgb == GL_SRC_ALPHA && dstRgb == GL_ONE_MINUS_SRC_ALPHA && srcAlpha == GL_SRC_ALPHA &&
-            dstAlpha == GL_ONE_MINUS_SRC_ALPHA && equation == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD &&
-            alphaBits == 0 && envMode == GL_MODULATE && colour[3] == 1.0f) {
-            blend = true;
-            glDisable(GL_BLEND);
-        }
+        blend.emplace(alphaBits == 0 && envMode == GL_MODULATE && colourIsOpaque());
     }
     ~EquivalentCheapState()
     {
         if (texture)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        if (blend)
-            glEnable(GL_BLEND);
     }
     EquivalentCheapState(const EquivalentCheapState&) = delete;
     EquivalentCheapState& operator=(const EquivalentCheapState&) = delete;
 
 private:
     bool texture = false;
-    bool blend = false;
+    std::optional<BlendOffWhereOpaque> blend;
 };
 
 } // namespace
