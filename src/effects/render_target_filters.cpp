@@ -3,20 +3,12 @@
 // blending and copies from the back buffer.
 #include "gfx/render_target.h"
 
+#include "gfx/matrix_stack.h"
+
 #include <cmath>
 #include <utility>
 
 namespace {
-
-void pushIdentityMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
 
 // The whole picture (texture coordinates up to maxU, maxV) on the rectangle
 // (x0, y0) to (x1, y1) in normalised device coordinates.
@@ -181,10 +173,7 @@ void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    popMatrices();
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -1,5 +1,7 @@
 #include "gfx/render_target.h"
 
+#include "gfx/texture_sides.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -7,15 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Smallest power of two >= n, at least 2 (n is at most 2^30 here).
-int32_t powerOfTwoAtLeast(int32_t n)
-{
-    int32_t p = 2;
-    while (p < n)
-        p *= 2;
-    return p;
-}
 
 // Largest power of two <= n, for n >= 1.
 int32_t powerOfTwoAtMost(int32_t n)

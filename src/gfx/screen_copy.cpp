@@ -1,17 +1,11 @@
 #include "gfx/screen_copy.h"
 
+#include "gfx/matrix_stack.h"
+#include "gfx/texture_sides.h"
+
 #include <algorithm>
 
 namespace {
-
-// Smallest power of two >= n, at least 1 (n is at most the window's side).
-int32_t powerOfTwoAtLeast(int32_t n)
-{
-    int32_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
 
 // The state draw() changes, put back as found when it ends.
 class ReplacingState {
@@ -24,19 +18,11 @@ public:
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+        pushIdentityMatrices();
     }
     ~ReplacingState()
     {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
+        popMatrices();
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
         glDisable(GL_TEXTURE_2D); // as documented, whatever it was
         if (depthTest)
