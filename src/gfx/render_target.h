@@ -74,9 +74,10 @@ public:
     // Box blur in place along (dirX, dirY): pass i sums 2 * radius + 1 copies
     // spaced i * spread target pixels apart, each weighted
     // strength / (2 * radius + 1), on black. Each pass blanks the whole
-    // colour buffer (off screen: its own texture). Ends with blending disabled, factors (GL_SRC_ALPHA,
-    // GL_ONE), colour white, clear colour opaque black, and the viewport the
-    // whole window when a pass ran (untouched otherwise).
+    // colour buffer (off screen: its own texture). Ends with blending
+    // disabled, factors (GL_SRC_ALPHA, GL_ONE), colour white, clear colour
+    // opaque black, and the viewport the whole window when a pass ran
+    // (untouched otherwise).
     void blurPass(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY);
     // All horizontal passes, then all vertical ones.
     void blur(int32_t passes, int32_t radius, float spread, float strength);
