@@ -594,6 +594,18 @@ TEST_P(RenderTargetOffScreen, ShrinkAndBlurGiveTheCopiedTexelsAndLeaveTheWindow)
     EXPECT_EQ(differingBytes(readPixels(width, height), picture), 0u) << "the window was drawn on";
     const std::vector<uint8_t> fromCopies = shrunkAndBlurred(copied);
     EXPECT_EQ(differingBytes(fromOffScreen, fromCopies), 0u);
+
+    // The shrink blitted from the window instead of drawn from the frame's
+    // copy: the same texels, alpha included. Only off screen.
+    RenderTarget blitted(128, 128, width, height);
+    putPixels(0, 0, width, height, picture.data());
+    EXPECT_FALSE(frame.blitTo(copied));
+    ASSERT_TRUE(blitted.drawOffScreen());
+    ASSERT_TRUE(frame.blitTo(blitted));
+    EXPECT_EQ(differingBytes(readPixels(width, height), picture), 0u) << "the blit drew on the window";
+    RenderTarget shrunk(128, 128, width, height);
+    frame.copyTo(shrunk);
+    EXPECT_EQ(differingBytes(texels(blitted), texels(shrunk)), 0u);
     // What the glow is added with: the blur's alpha of 1 in both.
     clearTo(0, 0, 0);
     offScreen.drawAdditive(1, 1, 1, 1);

@@ -130,15 +130,18 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
     const PixelBox restored =
         oneToOne && !glow->offScreen() ? intersect(corner(*glow), visible) : PixelBox{};
     const PixelBox drawn = keepToModel ? modelFootprint(*model) : PixelBox{};
-    if (keepToModel)
-        frame->captureDrawnIn(drawn);
-    else
-        frame->capture();
-
-    // Shrink, blur, then lay the frame back with the blurred copy added.
-    // The software rasterizer pays for every pixel, so nothing is drawn that
-    // the finished frame cannot show.
-    frame->copyTo(*glow);
+    // Drawn back 1:1 and with nothing to restore, the frame's own copy
+    // would only feed the shrink, which a blit can take from the window.
+    if (!(oneToOne && frame->blitTo(*glow))) {
+        if (keepToModel)
+            frame->captureDrawnIn(drawn);
+        else
+            frame->capture();
+        // Shrink, blur, then lay the frame back with the blurred copy added.
+        // The software rasterizer pays for every pixel, so nothing is drawn
+        // that the finished frame cannot show.
+        frame->copyTo(*glow);
+    }
     {
         // The blur's clears would blank the whole window; all of it is
         // redrawn below, so blanking the glow target's corner is enough.

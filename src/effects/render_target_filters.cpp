@@ -100,6 +100,23 @@ void RenderTarget::copyTo(RenderTarget& destination)
     destination.capture();
 }
 
+bool RenderTarget::blitTo(RenderTarget& destination)
+{
+    if (!destination.offScreen())
+        return false;
+    destination.drawInto(destination.texture);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, destination.windowFramebuffer);
+    const bool blitted = platform::blitColourLinear(0, 0, width, height, 0, 0, destination.width, destination.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, destination.windowFramebuffer);
+    glBindTexture(GL_TEXTURE_2D, destination.texture);
+    if (!blitted)
+        return false;
+    drawnLast = region();
+    destination.drawnLast = destination.region();
+    destination.alphaOne = false;
+    return true;
+}
+
 void RenderTarget::blurPass(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY)
 {
     PixelBox lit = region();

@@ -71,6 +71,14 @@ public:
     // Draws this picture at the destination's size and captures it there.
     // Ends with blending disabled and the destination's texture bound.
     void copyTo(RenderTarget& destination);
+    // What capture() then copyTo(destination) would give the destination,
+    // taken straight from the window's lower-left width x height pixels by
+    // a filtered blit into a destination that draws off screen. This
+    // target's texture is left as it was, and counts as differing from the
+    // window everywhere. Ends with the destination's texture bound. False,
+    // doing nothing, where the driver cannot blit or the destination is not
+    // off screen.
+    bool blitTo(RenderTarget& destination);
     // Box blur in place along (dirX, dirY): pass i sums 2 * radius + 1 copies
     // spaced i * spread target pixels apart, each weighted
     // strength / (2 * radius + 1), on black. Each pass blanks the whole
