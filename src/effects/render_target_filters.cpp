@@ -102,15 +102,13 @@ void RenderTarget::copyTo(RenderTarget& destination)
 
 bool RenderTarget::blitTo(RenderTarget& destination)
 {
-    if (!destination.offScreen())
+    if (!destination.offScreen() || !platform::hasFramebufferBlit())
         return false;
     destination.drawInto(destination.texture);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, destination.windowFramebuffer);
-    const bool blitted = platform::blitColourLinear(0, 0, width, height, 0, 0, destination.width, destination.height);
+    platform::blitColourLinear(0, 0, width, height, 0, 0, destination.width, destination.height);
     glBindFramebuffer(GL_FRAMEBUFFER, destination.windowFramebuffer);
     glBindTexture(GL_TEXTURE_2D, destination.texture);
-    if (!blitted)
-        return false;
     drawnLast = region();
     destination.drawnLast = destination.region();
     destination.alphaOne = false;

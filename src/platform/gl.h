@@ -28,19 +28,25 @@ inline bool hasFramebufferObjects()
 #endif
 }
 
+// Whether the context can blit between framebuffers (WebGL 1 cannot).
+inline bool hasFramebufferBlit()
+{
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return hasFramebufferObjects();
+#endif
+}
+
 // Copies the box (sx0, sy0)-(sx1, sy1) of the read framebuffer's colour
 // onto (dx0, dy0)-(dx1, dy1) of the draw framebuffer's, scaled with linear
-// filtering. False, doing nothing, where the context cannot (WebGL 1).
-inline bool blitColourLinear(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1)
+// filtering. Only where hasFramebufferBlit().
+inline void blitColourLinear(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1)
 {
 #ifdef __EMSCRIPTEN__
     (void)sx0, (void)sy0, (void)sx1, (void)sy1, (void)dx0, (void)dy0, (void)dx1, (void)dy1;
-    return false;
 #else
-    if (!hasFramebufferObjects())
-        return false;
     glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    return true;
 #endif
 }
 } // namespace platform
