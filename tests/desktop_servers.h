@@ -62,12 +62,15 @@ private:
 };
 
 // Weston (desktop shell, no panel) as a window of `display`, its one
-// output `width` x `height` at the top left of the X screen. Its socket
-// lives in a runtime folder of its own, as a login session's would.
+// output `width` x `height` in desktop units at the top left of the X
+// screen. At `scale` 2 the output is a scaled (HiDPI) one: its window has
+// twice as many pixels each way, and clients that draw at scale 1 are
+// enlarged. Its socket lives in a runtime folder of its own, as a login
+// session's would.
 class WestonServer {
 public:
-    WestonServer(const std::string& display, int width, int height)
-        : runtimeDir_(makeRuntimeDir()), program_(westonCommand(runtimeDir_, width, height),
+    WestonServer(const std::string& display, int width, int height, int scale = 1)
+        : runtimeDir_(makeRuntimeDir()), program_(westonCommand(runtimeDir_, width, height, scale),
                                                   {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                                    "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
     {
@@ -109,14 +112,15 @@ private:
         std::ofstream(std::filesystem::path(name) / "weston.ini") << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
         return name;
     }
-    static std::vector<std::string> westonCommand(const std::filesystem::path& dir, int width, int height)
+    static std::vector<std::string> westonCommand(const std::filesystem::path& dir, int width, int height, int scale)
     {
         return {"weston",
                 "--backend=x11-backend.so",
                 "--socket=" + std::string(socketName),
                 "--config=" + (dir / "weston.ini").string(),
                 "--width=" + std::to_string(width),
-                "--height=" + std::to_string(height)};
+                "--height=" + std::to_string(height),
+                "--scale=" + std::to_string(scale)};
     }
 
     std::filesystem::path runtimeDir_;

@@ -1,8 +1,8 @@
 // The show on a real X server (Xvfb) of a laptop's and of a full HD size,
 // with and without a window manager (openbox), and as a Wayland client of
-// weston: started as a viewer would, it must show its picture where its
-// window belongs, show no box, and end with status 0 when Escape is pressed
-// or the window closed. The show starts at 2000 ms, where the first retro
+// weston, also on a scaled (HiDPI) output: started as a viewer would, it
+// must show its picture where its window belongs, show no box, and end with
+// status 0 when Escape is pressed or the window closed. The show starts at 2000 ms, where the first retro
 // picture fills the window for nine seconds.
 #include "desktop_servers.h"
 #include "picture_file.h"
@@ -187,6 +187,98 @@ fs::path keepScreen(const Screenshot& s, const std::string& name, bool failed)
     const fs::path file = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("q9_display_" + name + ".png");
     savePng(s, file);
     return file;
+}
+
+// Mean absolute difference per colour channel (0..255) between `area` of
+// the screenshot and a picture of the same size; 255 when the sizes differ.
+double meanDifference(const Screenshot& s, const Rect& area, const Picture& p)
+{
+    if (p.w != area.width || p.h != area.height || !area.inside({0, 0, s.width, s.height}))
+        return 255;
+    uint64_t sum = 0;
+    for (int y = 0; y < p.h; ++y) {
+        const uint8_t* a = &s.rgb[(static_cast<size_t>(y + area.y) * s.width + area.x) * 3];
+        const uint8_t* b = p.at(0, y);
+        for (int i = 0; i < p.w * 3; ++i)
+            sum += static_cast<uint64_t>(std::abs(a[i] - b[i]));
+    }
+    return static_cast<double>(sum) / (static_cast<double>(p.w) * p.h * 3);
+}
+
+// The picture enlarged twice each way with bilinear filtering, as a
+// compositor shows a surface drawn at half the output's pixels.
+Picture enlargedTwice(const Picture& p)
+{
+    Picture out;
+    out.w = p.w * 2;
+    out.h = p.h * 2;
+    out.rgb.resize(static_cast<size_t>(out.w) * out.h * 3);
+    // Output pixel centre x + 0.5 lies at (x + 0.5) / 2 in the source: a
+    // quarter of a source pixel from the nearest centre.
+    const auto taps = [](int x, int size, int& near, int& far) {
+        near = x / 2;
+        far = std::clamp(x % 2 == 0 ? near - 1 : near + 1, 0, size - 1);
+    };
+    for (int y = 0; y < out.h; ++y) {
+        int y0 = 0, y1 = 0;
+        taps(y, p.h, y0, y1);
+        for (int x = 0; x < out.w; ++x) {
+            int x0 = 0, x1 = 0;
+            taps(x, p.w, x0, x1);
+            uint8_t* o = &out.rgb[(static_cast<size_t>(y) * out.w + x) * 3];
+            for (int k = 0; k < 3; ++k) {
+                const double v = 9.0 * p.at(x0, y0)[k] + 3.0 * p.at(x1, y0)[k] + 3.0 * p.at(x0, y1)[k] + p.at(x1, y1)[k];
+                o[k] = static_cast<uint8_t>(v / 16.0 + 0.5);
+            }
+        }
+    }
+    return out;
+}
+
+// The show's offline frame at show time 2000 ms (the first retro picture)
+// at `width` x `height` pixels, drawn by the offscreen driver unless `env`
+// says otherwise; empty when none was written.
+Picture offlineFrame(int width, int height, const std::vector<std::string>& env = {})
+{
+    const fs::path dir = fs::temp_directory_path() /
+                         ("q9_display_frames_" + std::to_string(width) + "x" + std::to_string(height) + "_" +
+                          std::to_string(::getpid()));
+    fs::remove_all(dir);
+    Picture frame;
+    {
+        ShowChild run({"--frames=" + dir.string(), "--fps=1", "--start=2000", "--width=" + std::to_string(width),
+                       "--height=" + std::to_string(height)},
+                      env);
+        // Two frames are written at a time: once the third is begun, the
+        // first is complete. The rest of the show is not needed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (run.started() && !run.exited() && !fs::exists(dir / "frame_000002.png") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(dir / "frame_000002.png") || run.exited())
+            frame = loadPicture(dir / "frame_000000.png");
+    }
+    fs::remove_all(dir);
+    return frame;
+}
+
+// The place within `reach` pixels of `guess` where the screenshot is
+// closest to the picture, for a window whose position the compositor chose
+// and a coarse search only estimated.
+Rect alignedWith(const Screenshot& s, const Rect& guess, const Picture& p, int reach = 3)
+{
+    Rect best = guess;
+    double bestDifference = 1e9;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const Rect r{guess.x + dx, guess.y + dy, guess.width, guess.height};
+            const double d = meanDifference(s, r, p);
+            if (d < bestDifference) {
+                best = r;
+                bestDifference = d;
+            }
+        }
+    return best;
 }
 
 // A viewable window of the show's class: its client area and, under a
@@ -496,8 +588,9 @@ void focusTopWindow(Display* dpy)
 
 struct WaylandCase {
     const char* name;
+    int scale;                        // of weston's 1280 x 720 output
     std::vector<std::string> options; // besides --start
-    int clientWidth, clientHeight;    // 0 x 0 when the show fills the output
+    int clientWidth, clientHeight;    // in pixels; 0 x 0 when the show fills the output
     const char* notice;
 };
 
@@ -505,19 +598,40 @@ void PrintTo(const WaylandCase& c, std::ostream* os) { *os << c.name; }
 
 class WaylandDisplay : public ::testing::TestWithParam<WaylandCase> {};
 
+// How the part of the screen where the show is compares with its offline
+// frame at that many pixels: the same picture pixel for pixel, where a
+// window drawn with fewer pixels and enlarged would blur every edge.
+void expectOfflinePicture(const Screenshot& shot, const Rect& where, const WaylandCase& c)
+{
+    const Picture frame = offlineFrame(where.width, where.height);
+    ASSERT_FALSE(frame.rgb.empty()) << "no offline frame at " << where.width << "x" << where.height;
+    const Rect at = c.clientWidth == 0 ? where : alignedWith(shot, where, frame);
+    const double same = meanDifference(shot, at, frame);
+    EXPECT_LE(same, 1.0) << "the screen at " << at << " is not the offline frame of its size";
+    if (c.scale == 1)
+        return;
+    // The frame drawn with half as many pixels each way and enlarged as
+    // weston enlarges a scale-1 surface is off by about 4 on this picture.
+    const Picture enlarged = enlargedTwice(offlineFrame(where.width / 2, where.height / 2));
+    const double blurred = meanDifference(shot, at, enlarged);
+    EXPECT_GT(blurred, same + 2.0) << "the screen at " << at << " is as close to a 2x enlargement (" << blurred
+                                   << ") as to the frame of its size (" << same << ")";
+}
+
 // Weston on an X server shows its one output as an X window, which the test
-// reads back; the show gets no X display, and SDL has to choose Wayland.
+// reads back; the show gets no X display, and SDL has to choose Wayland. On
+// a scaled output it draws with the output's pixels.
 TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
 {
     const WaylandCase& c = GetParam();
     if (!commandExists("Xvfb") || !commandExists("xdotool") || !commandExists("weston"))
         GTEST_SKIP() << "needs Xvfb, xdotool and weston (./bootstrap.sh test installs them)";
     constexpr int width = 1280, height = 720;
-    XvfbServer server(width, height);
+    XvfbServer server(width * c.scale, height * c.scale);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     DisplayPtr dpy(XOpenDisplay(server.display().c_str()), XCloseDisplay);
     ASSERT_TRUE(dpy) << server.display();
-    WestonServer weston(server.display(), width, height);
+    WestonServer weston(server.display(), width, height, c.scale);
     ASSERT_TRUE(weston.ready()) << "weston did not start";
     // As on a desktop, the compositor has the keyboard before the show
     // appears, so the new surface gets it when shown.
@@ -560,23 +674,57 @@ TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
     EXPECT_TRUE(seen.shown()) << "the output never showed the picture (off by " << seen.difference << " at " << where
                               << "); last screen in " << keep << "\n" << err;
     if (c.clientWidth != 0 && seen.shown()) {
-        EXPECT_GE(where.y, 20) << "no room for the window's title bar above " << where;
+        EXPECT_GE(where.y, 20 * c.scale) << "no room for the window's title bar above " << where;
     }
     ASSERT_TRUE(exited) << "Escape did not end the show";
     EXPECT_EQ(show.status(), 0) << "the show crashed or failed\n" << err;
     EXPECT_TRUE(boxesIn(err).empty()) << err;
     EXPECT_EQ(err, *c.notice ? std::string(c.notice) + "\n" : "");
+    if (seen.shown())
+        expectOfflinePicture(seen.shot, where, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Weston, WaylandDisplay,
     ::testing::Values(
-        WaylandCase{"window", {"--window", "--width=960", "--height=540"}, 960, 540, ""},
+        WaylandCase{"window", 1, {"--window", "--width=960", "--height=540"}, 960, 540, ""},
         // SDL cannot read libdecor's frame: the default window leaves room
         // for a title bar of up to 48 px: 1280 x (720 - 48) at 16:9.
-        WaylandCase{"defaultWindow", {"--window"}, 1194, 672, ""},
-        WaylandCase{"fullScreen", {}, 0, 0,
-                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720"}),
+        WaylandCase{"defaultWindow", 1, {"--window"}, 1194, 672, ""},
+        WaylandCase{"fullScreen", 1, {}, 0, 0,
+                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720"},
+        // At scale 2 sizes are in the desktop's units, drawn with twice as
+        // many pixels each way.
+        WaylandCase{"windowScale2", 2, {"--window", "--width=960", "--height=540"}, 1920, 1080, ""},
+        WaylandCase{"fullScreenScale2", 2, {}, 0, 0,
+                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720 "
+                    "(2560 \u00d7 1440 pixels)"},
+        // The desktop's own size is no mode switch, and nothing to say.
+        WaylandCase{"fullScreenDesktopSizeScale2", 2, {"--width=1280", "--height=720"}, 0, 0, ""}),
     [](const ::testing::TestParamInfo<WaylandCase>& info) { return std::string(info.param.name); });
+
+// Offline frames are drawn in a hidden window at exactly the size asked
+// for, whatever the desktop's scale: on a scaled Wayland output (the only
+// display there is) they are the offscreen driver's frames.
+TEST(WaylandDisplay, OfflineFramesKeepTheirSizeOnAScaledOutput)
+{
+    if (!commandExists("Xvfb") || !commandExists("weston"))
+        GTEST_SKIP() << "needs Xvfb and weston (./bootstrap.sh test installs them)";
+    XvfbServer server(1280 * 2, 720 * 2);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    WestonServer weston(server.display(), 1280, 720, 2);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+    std::vector<std::string> env = weston.clientEnvironment();
+    env.insert(env.end(), {"DISPLAY", "SDL_VIDEODRIVER"});
+
+    const Picture onWayland = offlineFrame(320, 180, env);
+    const Picture offscreen = offlineFrame(320, 180);
+    ASSERT_EQ(onWayland.w, 320);
+    ASSERT_EQ(onWayland.h, 180);
+    ASSERT_EQ(offscreen.w, 320);
+    const Screenshot asShot{onWayland.w, onWayland.h, onWayland.rgb};
+    EXPECT_LE(meanDifference(asShot, {0, 0, 320, 180}, offscreen), 1.0);
+    EXPECT_LT(largestDifference(pictureGrid(onWayland, {0, 0, 320, 180}), firstPicture()), 16);
+}
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -65,23 +67,48 @@ bool switchedTo(SDL_Window* window, const SDL_DisplayMode& mode)
 } // namespace
 
 namespace {
-// The display mode a full-screen request switches to. A size the display
-// does not offer is not a failure: `desktop` is set and the window will
-// fill the desktop at its own mode instead.
+// Wayland lists an output's modes in pixels (its own, the largest, and
+// smaller ones the compositor scales up) but gives the desktop in the
+// desktop's units, fewer than pixels on a scaled (HiDPI) output. Other
+// drivers count both in pixels.
+double pixelsPerDesktopUnit(int display, const SDL_DisplayMode& desktop)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_DisplayMode largest{};
+    if (!driver || std::strcmp(driver, "wayland") != 0 || SDL_GetDisplayMode(display, 0, &largest) != 0 ||
+        desktop.w <= 0)
+        return 1.0;
+    return std::max(1.0, static_cast<double>(largest.w) / desktop.w);
+}
+
+int scaled(int units, double scale) { return static_cast<int>(std::lround(units * scale)); }
+
+// The display mode a full-screen request switches to. The request is in
+// the desktop's units: on a scaled output the mode that has as many of them
+// is that many times larger in pixels, and the output's own mode is the
+// desktop itself. A size the display does not offer is not a failure:
+// `desktop` is set and the window will fill the desktop at its own mode
+// instead.
 VideoStep chooseFullscreenMode(const VideoRequest& request, VideoWindow& w, SDL_DisplayMode& mode, bool& desktop)
 {
     SDL_DisplayMode current{};
     if (SDL_GetDesktopDisplayMode(0, &current) != 0)
         return VideoStep::desktopMode;
+    const double scale = pixelsPerDesktopUnit(0, current);
     SDL_DisplayMode want = current;
-    want.w = request.width;
-    want.h = request.height;
+    want.w = scaled(request.width, scale);
+    want.h = scaled(request.height, scale);
     want.format = request.bits >= 32 ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888) : current.format;
     want.refresh_rate = 0; // the refresh rate is not requested
-    desktop = !SDL_GetClosestDisplayMode(0, &want, &mode) || mode.w != request.width || mode.h != request.height;
+    const bool offered = SDL_GetClosestDisplayMode(0, &want, &mode) && mode.w == want.w && mode.h == want.h;
+    // Wayland switches no modes: SDL would report the switch to the
+    // output's own mode as refused.
+    const bool ownMode = scale > 1.0 && want.w == scaled(current.w, scale) && want.h == scaled(current.h, scale);
+    desktop = !offered || ownMode;
     if (!desktop)
         return VideoStep::ok;
-    w.obtained.fullscreen = FullscreenOutcome::noSuchMode;
+    if (!offered)
+        w.obtained.fullscreen = FullscreenOutcome::noSuchMode;
     return coverDisplay(0, w.obtained) ? VideoStep::ok : VideoStep::fullscreenMode;
 }
 
@@ -219,7 +246,9 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     bool profileOk = true;
     const bool attributesOk = setGlAttributes(profileOk);
     Uint32 flags = SDL_WINDOW_OPENGL;
-    flags |= request.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // A shown window is drawn at the screen's own pixels; a hidden one at
+    // exactly the size it is given, whatever the desktop's scale.
+    flags |= request.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (request.fullscreen)
         flags |= desktop ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
     w.window = SDL_CreateWindow(request.title, 0, 0, w.obtained.width, w.obtained.height, flags);
@@ -233,6 +262,7 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     }
     if (const VideoStep s = makeContext(w, attributesOk, profileOk, request.hidden); s != VideoStep::ok)
         return s;
+    SDL_GL_GetDrawableSize(w.window, &w.obtained.pixelWidth, &w.obtained.pixelHeight);
     if (!request.hidden)
         SDL_RaiseWindow(w.window);
     return VideoStep::ok;

@@ -20,6 +20,9 @@ enum class VideoStep {
     makeCurrent,
 };
 
+// A shown window's size is in the desktop's units, which a scaled (HiDPI)
+// desktop draws with more pixels; a hidden one is drawn at exactly this
+// many pixels.
 struct VideoRequest {
     int width = 0;
     int height = 0;
@@ -41,8 +44,12 @@ enum class FullscreenOutcome {
 
 // The client size actually obtained and how full screen was met.
 struct VideoObtained {
-    int width = 0;
+    int width = 0; // in the desktop's units, as requested
     int height = 0;
+    // What GL draws, in pixels: the drawable. More than width x height on a
+    // scaled desktop (twice as many each way at 200 %).
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     FullscreenOutcome fullscreen = FullscreenOutcome::asRequested;
     int refreshHz = 0; // of the window's display; 0 when it does not say
     // Frames are presented when the host asks for them (a browser's

@@ -35,6 +35,21 @@ Failure failureFor(platform::VideoStep step)
     }
 }
 
+// Not an error any more: one line says what the viewer gets instead, in
+// the units the size was asked in, and in pixels where a scaled desktop
+// draws it with more.
+void tellFullscreenFallback(const platform::VideoObtained& obtained, int width, int height)
+{
+    const bool noMode = obtained.fullscreen == platform::FullscreenOutcome::noSuchMode;
+    std::string pixels;
+    if (obtained.pixelWidth != obtained.width || obtained.pixelHeight != obtained.height)
+        pixels = " (" + std::to_string(obtained.pixelWidth) + " \u00d7 " + std::to_string(obtained.pixelHeight) +
+                 " pixels)";
+    std::fprintf(stderr, "quorblestration9: the display %s %d \u00d7 %d%s; playing full screen at %d \u00d7 %d%s\n",
+                 noMode ? "has no" : "refused", width, height, noMode ? " mode" : "", obtained.width, obtained.height,
+                 pixels.c_str());
+}
+
 FramePacer::Micros steadyMicros()
 {
     using namespace std::chrono;
@@ -72,14 +87,10 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
         return;
     }
     const platform::VideoObtained obtained = platform::videoWindowObtained(window);
-    clientWidth = obtained.width;
-    clientHeight = obtained.height;
-    // Not an error any more: one line says what the viewer gets instead.
-    if (obtained.fullscreen != platform::FullscreenOutcome::asRequested) {
-        const bool noMode = obtained.fullscreen == platform::FullscreenOutcome::noSuchMode;
-        std::fprintf(stderr, "quorblestration9: the display %s %d \u00d7 %d%s; playing full screen at %d \u00d7 %d\n",
-                     noMode ? "has no" : "refused", width, height, noMode ? " mode" : "", clientWidth, clientHeight);
-    }
+    clientWidth = obtained.pixelWidth;
+    clientHeight = obtained.pixelHeight;
+    if (obtained.fullscreen != platform::FullscreenOutcome::asRequested)
+        tellFullscreenFallback(obtained, width, height);
     glViewport(0, 0, clientWidth, clientHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);

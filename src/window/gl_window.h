@@ -13,11 +13,14 @@ struct VideoWindow;
 
 class GLWindow {
 public:
-    // width and height are the client size in pixels (and the display mode in
-    // full screen); bits is the colour depth; title must outlive the window.
-    // A display without that mode plays full screen on its desktop mode
-    // instead, and says so on stderr; with fitDesktop a window too large for
-    // the desktop shrinks to fit. width() and height() give the size obtained.
+    // width and height are the client size (and the display mode in full
+    // screen) in the desktop's units, which a scaled (HiDPI) desktop draws
+    // with more pixels; a hidden window is drawn at exactly that many pixels.
+    // bits is the colour depth; title must outlive the window. A display
+    // without that mode plays full screen on its desktop mode instead, and
+    // says so on stderr; with fitDesktop a window too large for the desktop
+    // shrinks to fit. width() and height() give the size drawn, in pixels:
+    // the viewport's, the one render targets and read-backs take.
     // On return the GL context is current, unless a step failed: then a
     // message box has been shown and isReady() is false.
     GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden = false,
@@ -55,7 +58,7 @@ private:
     platform::VideoWindow* window = nullptr;
     std::optional<FramePacer> pacer; // shown windows only
     bool ready = false;
-    int clientWidth = 0;
+    int clientWidth = 0; // in pixels
     int clientHeight = 0;
     bool quitSeen = false;
     FrameSink* frameSink = nullptr;

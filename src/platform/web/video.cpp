@@ -17,6 +17,8 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     w.ownsVideo = true;
     w.obtained.width = request.width;
     w.obtained.height = request.height;
+    w.obtained.pixelWidth = request.width; // the page has already counted in device pixels
+    w.obtained.pixelHeight = request.height;
     w.obtained.pacedByHost = true;
     if (!setFrameBufferAttributes())
         return VideoStep::choosePixelFormat;
