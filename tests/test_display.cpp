@@ -727,4 +727,69 @@ TEST(WaylandDisplay, OfflineFramesKeepTheirSizeOnAScaledOutput)
     EXPECT_LT(largestDifference(pictureGrid(onWayland, {0, 0, 320, 180}), firstPicture()), 16);
 }
 
+// Where a viewer's desktop has both, a shown window goes to Wayland rather
+// than to X11 (XWayland on a desktop, which a scaled output would
+// enlarge); X11 when Wayland is not there, and wherever SDL_VIDEODRIVER
+// says.
+struct DriverCase {
+    const char* name;
+    bool waylandThere;       // WAYLAND_DISPLAY names weston's socket, else a missing one
+    const char* videoDriver; // SDL_VIDEODRIVER, or null for unset
+    bool onX11;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+
+class WaylandPreference : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(WaylandPreference, ShownWindowGoesToWaylandWhereItCan)
+{
+    const DriverCase& c = GetParam();
+    if (!commandExists("Xvfb") || !commandExists("weston"))
+        GTEST_SKIP() << "needs Xvfb and weston (./bootstrap.sh test installs them)";
+    constexpr int width = 1280, height = 720, windowWidth = 640, windowHeight = 360;
+    XvfbServer server(width, height);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    DisplayPtr dpy(XOpenDisplay(server.display().c_str()), XCloseDisplay);
+    ASSERT_TRUE(dpy) << server.display();
+    WestonServer weston(server.display(), width, height);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+
+    std::vector<std::string> env = weston.clientEnvironment();
+    if (!c.waylandThere)
+        env.push_back("WAYLAND_DISPLAY=q9-no-such-socket"); // later settings win
+    env.push_back("DISPLAY=" + server.display());
+    env.push_back(c.videoDriver ? std::string("SDL_VIDEODRIVER=") + c.videoDriver : "SDL_VIDEODRIVER");
+    ShowChild show({"--window", "--width=" + std::to_string(windowWidth), "--height=" + std::to_string(windowHeight),
+                    "--start=2000"},
+                   env);
+    ASSERT_TRUE(show.started());
+
+    // An X window of the show's own, or the picture inside weston's output.
+    const Picture picture = loadPicture(firstPictureFile);
+    const Grid expected = firstPicture();
+    bool sawX11Window = false;
+    const Watched seen = watchForPicture(show, dpy.get(), [&](const Screenshot& shot) {
+        const std::vector<ShowWindow> windows = showWindows(dpy.get());
+        sawX11Window = sawX11Window || !windows.empty();
+        if (!windows.empty())
+            return visibleDifference(shot, picture, windows[0].client);
+        return bestMatch(shot, windowWidth, windowHeight, expected).second;
+    });
+    const bool endedEarly = show.exited();
+
+    const fs::path keep = keepScreen(seen.shot, std::string("driver_") + c.name, !seen.shown());
+    ASSERT_TRUE(seen.shown()) << "the picture never showed; last screen in " << keep << "\n" << show.err();
+    EXPECT_EQ(sawX11Window, c.onX11) << (c.onX11 ? "no X11 window" : "an X11 window instead of a Wayland surface");
+    EXPECT_FALSE(endedEarly) << show.err();
+    // Falling back says nothing.
+    EXPECT_TRUE(show.err().empty()) << show.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WaylandPreference,
+                         ::testing::Values(DriverCase{"bothThere", true, nullptr, false},
+                                           DriverCase{"waylandMissing", false, nullptr, true},
+                                           DriverCase{"viewerChoosesX11", true, "x11", true}),
+                         [](const ::testing::TestParamInfo<DriverCase>& info) { return std::string(info.param.name); });
+
 } // namespace

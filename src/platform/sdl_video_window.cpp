@@ -21,18 +21,24 @@ VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedSte
     return result;
 }
 
+void releaseVideoWindow(VideoWindow& w)
+{
+    if (w.context) {
+        SDL_GL_MakeCurrent(w.window, nullptr);
+        SDL_GL_DeleteContext(w.context);
+    }
+    if (w.window)
+        SDL_DestroyWindow(w.window);
+    if (w.ownsVideo)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    w = VideoWindow{};
+}
+
 void destroyVideoWindow(VideoWindow* window)
 {
     if (!window)
         return;
-    if (window->context) {
-        SDL_GL_MakeCurrent(window->window, nullptr);
-        SDL_GL_DeleteContext(window->context);
-    }
-    if (window->window)
-        SDL_DestroyWindow(window->window);
-    if (window->ownsVideo)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releaseVideoWindow(*window);
     delete window;
 }
 

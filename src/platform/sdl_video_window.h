@@ -23,4 +23,7 @@ bool setFrameBufferAttributes();
 // What was made is released by destroyVideoWindow either way.
 VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w);
 
+// Releases what `w` holds (context, window, video subsystem) and empties it.
+void releaseVideoWindow(VideoWindow& w);
+
 } // namespace platform

@@ -223,9 +223,8 @@ VideoStep initVideo(const VideoRequest& request, VideoWindow& w)
     return VideoStep::ok;
 }
 
-} // namespace
-
-VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
+// The steps on whichever driver SDL chooses.
+VideoStep buildOnDriver(const VideoRequest& request, VideoWindow& w)
 {
     if (const VideoStep s = initVideo(request, w); s != VideoStep::ok)
         return s;
@@ -266,6 +265,34 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     if (!request.hidden)
         SDL_RaiseWindow(w.window);
     return VideoStep::ok;
+}
+
+// SDL 2.26 takes X11 first where both are there, and a scaled Wayland
+// desktop then shows the window enlarged by XWayland. A viewer's
+// SDL_VIDEODRIVER is left alone; a hidden window is never seen and stays
+// where it always went.
+bool prefersWayland(const VideoRequest& request)
+{
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return !request.hidden && !(chosen && *chosen) && wayland && *wayland;
+}
+
+} // namespace
+
+VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
+{
+    if (prefersWayland(request)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        const VideoStep s = buildOnDriver(request, w);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (s == VideoStep::ok)
+            return s;
+        // Whatever failed there, X11 (XWayland on a desktop) may still
+        // work; the viewer is told only of the last attempt's failure.
+        releaseVideoWindow(w);
+    }
+    return buildOnDriver(request, w);
 }
 
 VideoEvent pollOneVideoEvent()

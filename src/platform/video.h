@@ -59,6 +59,8 @@ struct VideoObtained {
 
 // Builds as much as it can, in order; `failedStep` says where it stopped.
 // The returned object is never null and is released by destroyVideoWindow.
+// A shown window goes to a Wayland session where there is one and it works,
+// else to X11, unless SDL_VIDEODRIVER names a driver.
 VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep);
 void destroyVideoWindow(VideoWindow* window);
 
