@@ -12,7 +12,9 @@ struct ShowAssets;
 class LoadingSequence {
 public:
     // `loadingCaption` must outlive the sequence; `timeline`, when given,
-    // has each stage marked on it. Everything made goes into `assets`.
+    // has each stage marked on it. Everything made goes into `assets`;
+    // width x height is the window's size in pixels, which the render
+    // targets take.
     LoadingSequence(GLWindow& window, ShowAssets& assets, const char* loadingCaption, int width, int height,
                     LoadingTimeline* timeline = nullptr);
 

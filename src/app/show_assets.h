@@ -21,7 +21,7 @@ struct ShowAssets {
     // Never drawn after loading; released with the rest at teardown.
     std::unique_ptr<ProgressBar> progress;
     ShaderPrograms shaders;
-    std::unique_ptr<RenderTarget> frameTarget; // the window's size
+    std::unique_ptr<RenderTarget> frameTarget; // the window's size in pixels
     std::unique_ptr<RenderTarget> glowTarget;  // 128 x 128
     ScreenCopy barCopy;                        // the bars as last laid over a far scene
     std::vector<float> twistWeights;           // one per vertex of spikeball A's first mesh

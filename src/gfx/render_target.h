@@ -12,7 +12,8 @@
 
 class RenderTarget {
 public:
-    // screenWidth x screenHeight is the window's client size: the viewport
+    // screenWidth x screenHeight is the window's size in pixels (its
+    // drawable, larger than its size on a scaled desktop): the viewport
     // restored after every capture and the pixel scale of drawQuad (sizes
     // below 1 are taken as 1).
     RenderTarget(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight);
