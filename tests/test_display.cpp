@@ -2,8 +2,8 @@
 // with and without a window manager (openbox), and as a Wayland client of
 // weston, also on a scaled (HiDPI) output: started as a viewer would, it
 // must show its picture where its window belongs, show no box, and end with
-// status 0 when Escape is pressed or the window closed. The show starts at 2000 ms, where the first retro
-// picture fills the window for nine seconds.
+// status 0 when Escape is pressed or the window closed. The show starts at
+// 2000 ms, where the first retro picture fills the window for nine seconds.
 #include "desktop_servers.h"
 #include "picture_file.h"
 #include "show_boxes.h"
@@ -612,7 +612,9 @@ void expectOfflinePicture(const Screenshot& shot, const Rect& where, const Wayla
         return;
     // The frame drawn with half as many pixels each way and enlarged as
     // weston enlarges a scale-1 surface is off by about 4 on this picture.
-    const Picture enlarged = enlargedTwice(offlineFrame(where.width / 2, where.height / 2));
+    const Picture half = offlineFrame(where.width / 2, where.height / 2);
+    ASSERT_FALSE(half.rgb.empty()) << "no offline frame at half the size";
+    const Picture enlarged = enlargedTwice(half);
     const double blurred = meanDifference(shot, at, enlarged);
     EXPECT_GT(blurred, same + 2.0) << "the screen at " << at << " is as close to a 2x enlargement (" << blurred
                                    << ") as to the frame of its size (" << same << ")";
