@@ -50,8 +50,9 @@ std::optional<LoopEnd> ShowFrames::step()
         return LoopEnd::quitRequest;
     const uint32_t now = clock.ticks();
     beginFrame();
+    // The spectrum is of the music heard when this frame is drawn.
+    const uint32_t showTime = timer.showTime(platform::monotonicNs());
     window.getSpectrum(musicSpectrum);
-    const uint32_t showTime = timer.showTime();
     if (!drawShowFrame(showTime, now, assets))
         return LoopEnd::showEnded;
     if (takeShaderError())

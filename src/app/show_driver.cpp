@@ -132,7 +132,7 @@ void ShowDriver::finish(bool playedToEnd, int exitStatus)
     status = exitStatus;
     if (!capture.finish(playedToEnd, window, captureError))
         status = 1;
-    shutdownMusic();
+    stopMusic();
     ended = playedToEnd && status == 0;
     current = State::finished;
 }
