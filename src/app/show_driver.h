@@ -26,21 +26,25 @@ public:
     enum class State { loading, readyToStart, playing, finished };
 
     // All four must outlive the driver. startWhenLoaded: the music starts as
-    // soon as loading ends (desktop); otherwise the driver waits in
-    // readyToStart, keeping the loading screen shown, until start() (a page
-    // waits for the viewer's click).
+    // soon as loading ends (desktop); otherwise the driver readies the music
+    // (a step per slice, presenting nothing), draws the last loading screen
+    // with its bar full and waits in readyToStart, keeping it shown, until
+    // start() (a page waits for the viewer's click).
     ShowDriver(GLWindow& window, platform::ShowClock& clock, Capture& capture, const ShowOptions& options,
                bool startWhenLoaded);
     ~ShowDriver();
     ShowDriver(const ShowDriver&) = delete;
     ShowDriver& operator=(const ShowDriver&) = delete;
 
-    // One frame. Presents nothing while a data file is still on its way or
-    // while the loading warning is held; see idle().
+    // One frame. Presents nothing while a data file is still on its way,
+    // while the music is readied or while the loading warning is held; see
+    // idle().
     State step();
     // readyToStart -> playing: the music and the show clock start together.
+    // A page calls it inside the viewer's gesture (its sound starts there).
     void start();
-    // finished -> readyToStart, keeping the assets: the show can play again.
+    // finished -> readyToStart, keeping the assets and the readied music:
+    // the show can play again.
     void restart();
 
     State state() const { return current; }
@@ -56,6 +60,9 @@ public:
 
 private:
     void stepLoading();
+    // One loading step, once its files are there; true when loading is over
+    // and the music may be readied in the same frame.
+    bool loadNext();
     void stepPlaying();
     void finish(bool playedToEnd, int exitStatus);
 

@@ -87,6 +87,26 @@ describe('a live page', () => {
     assert.ok(meanBrightness(ready) > 20, `loading screen mean brightness ${meanBrightness(ready)}`);
   });
 
+  test('behind "Click to play" the loading bar is full', () => {
+    const [music, full] = desktopLoadingScreens([34, 35]);
+    const ready = readPng(seen.ready);
+    // Where the desktop's last update changed its screen, the bar's last
+    // step: the page's screen there is the last update's, not the one before.
+    const difference = (a, b, i) => Math.abs(a.rgb[i] - b.rgb[i]) + Math.abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+      Math.abs(a.rgb[i + 2] - b.rgb[i + 2]);
+    let changed = 0;
+    let fromFull = 0;
+    let fromMusic = 0;
+    for (let i = 0; i < full.rgb.length; i += 3) {
+      if (difference(full, music, i) < 60) continue;
+      changed += 1;
+      fromFull += difference(ready, full, i);
+      fromMusic += difference(ready, music, i);
+    }
+    assert.ok(changed >= 20, `the last update changed ${changed} pixels`);
+    assert.ok(fromFull < fromMusic / 4, `off the full bar by ${fromFull / changed}, off the one before by ${fromMusic / changed}`);
+  });
+
   test('after the click the show draws something other than the loading screen', () => {
     const ready = readPng(seen.ready);
     const playing = readPng(seen.playing);
@@ -106,6 +126,25 @@ describe('a live page', () => {
     assert.deepStrictEqual(live.problems, []);
   });
 });
+
+// The desktop's loading screens `numbers` at the tests' size, as PNG pictures.
+function desktopLoadingScreens(numbers) {
+  assert.ok(fs.existsSync(desktopShow), `no desktop build at ${desktopShow}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'q9-desktop-loading-'));
+  try {
+    // One show frame after the loading screens.
+    execFileSync(desktopShow, [`--frames=${dir}`, '--fps=1000', '--start=85999', `--width=${size.width}`,
+      `--height=${size.height}`], {
+      cwd: path.dirname(desktopShow),
+      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+      stdio: ['ignore', 'ignore', 'pipe'],
+      timeout: 120000,
+    });
+    return numbers.map((n) => readPng(fs.readFileSync(path.join(dir, `loading_${String(n).padStart(2, '0')}.png`))));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 // Runs in the page before its scripts: counts the sample frames each
 // script processor (SDL's audio output) produces, and the loudest sample.
