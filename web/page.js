@@ -11,6 +11,9 @@
   const page = (window.q9 = {
     state: 'starting', status: 0, messages: [], arrived: 0, files: Module.q9Files.length,
   });
+  // [seen, show time] in milliseconds for every show frame presented, seen
+  // on performance.now()'s clock; kept only when asked for.
+  if (params.has('framelog')) page.frameLog = [];
 
   // Every message stays listed: a later one must not hide what went wrong first.
   function showMessage(caption, text) {
@@ -135,14 +138,9 @@
   // Start, full screen and play again.
   let show = 0;
   Module.q9Bind = (pointer) => (show = pointer);
-  function resumeAudio() {
-    const context = Module.SDL2 && Module.SDL2.audioContext;
-    if (context && context.state !== 'running') context.resume();
-  }
   function start() {
     if (page.state !== 'ready' || !show) return;
-    Module._q9_start(show);
-    resumeAudio(); // inside the viewer's gesture, as browsers require
+    Module._q9_start(show); // inside the viewer's gesture: browsers let sound start only there
     $('prompt').hidden = true;
     $('canvas').focus();
   }

@@ -45,13 +45,13 @@ ShowDriver::~ShowDriver()
     shutdownMusic(); // the audio thread stops before anything it reads is freed
 }
 
-ShowDriver::State ShowDriver::step()
+ShowDriver::State ShowDriver::step(std::optional<int64_t> seenNs)
 {
     waited = false;
     switch (current) {
     case State::loading: stepLoading(); break;
     case State::readyToStart: waited = true; break;
-    case State::playing: stepPlaying(); break;
+    case State::playing: stepPlaying(seenNs); break;
     case State::finished: break;
     }
     return current;
@@ -125,7 +125,7 @@ void ShowDriver::start()
     current = State::playing;
 }
 
-void ShowDriver::stepPlaying()
+void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
 {
     if (holding) {
         if (static_cast<int32_t>(clock.ticks() - holdUntil) < 0) {
@@ -135,7 +135,7 @@ void ShowDriver::stepPlaying()
         holding = false;
         capture.setPhase(Capture::Phase::show);
     }
-    const std::optional<LoopEnd> end = frames->step();
+    const std::optional<LoopEnd> end = frames->step(seenNs);
     if (!end)
         return;
     if (*end == LoopEnd::shaderError)

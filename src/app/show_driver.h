@@ -8,6 +8,7 @@
 #include "app/show_timer.h"
 #include "capture/capture.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,10 +37,11 @@ public:
     ShowDriver(const ShowDriver&) = delete;
     ShowDriver& operator=(const ShowDriver&) = delete;
 
-    // One frame. Presents nothing while a data file is still on its way,
-    // while the music is readied or while the loading warning is held; see
-    // idle().
-    State step();
+    // One frame; a show frame is drawn for `seenNs`, the moment it will be
+    // seen, when the host knows it (see ShowFrames::step). Presents nothing
+    // while a data file is still on its way, while the music is readied or
+    // while the loading warning is held; see idle().
+    State step(std::optional<int64_t> seenNs = std::nullopt);
     // readyToStart -> playing: the music and the show clock start together.
     // A page calls it inside the viewer's gesture (its sound starts there).
     void start();
@@ -63,7 +65,7 @@ private:
     // One loading step, once its files are there; true when loading is over
     // and the music may be readied in the same frame.
     bool loadNext();
-    void stepPlaying();
+    void stepPlaying(std::optional<int64_t> seenNs);
     void finish(bool playedToEnd, int exitStatus);
 
     GLWindow& window;
