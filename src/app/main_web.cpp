@@ -114,9 +114,10 @@ EMSCRIPTEN_KEEPALIVE void q9_restart(void* show)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args = platform::processArguments(argc, argv);
-    const ShowOptions options = scanArguments(args);
+    const ShowOptions options = scanArguments(args, OptionSpelling::address);
     if (!options.error.empty()) {
         platform::showMessageBox(options.error.c_str(), "Quorblestration 9");
+        tellPage("refused", 1);
         return 1;
     }
     const bool offline = options.offline();

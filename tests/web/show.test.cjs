@@ -364,6 +364,35 @@ test('browser frames match the desktop frames at the same show times and size', 
   }
 });
 
+// Each names the option as the address writes it, never as the program's
+// command-line flag; the sizes are more than WebGL draws anywhere.
+const unusableAddresses = [
+  ['?start=abc', 'start=abc'],
+  ['?frames&fps=0', 'fps=0'],
+  ['?width=100000', 'width=100000'],
+  ['?height=99999', 'height=99999'],
+  ['?frames&width=99999&height=99999', 'width=99999 and height=99999'],
+  ['?width=abc', 'width=abc'],
+];
+
+test('an address option the page cannot use is named on the page and nothing starts', { timeout: 600000 }, async () => {
+  for (const [query, named] of unusableAddresses) {
+    const run = await openPage(query);
+    try {
+      await waitForState(run.page, ['refused'], 60000);
+      const message = await run.page.$eval('#message', (e) => ({ shown: e.offsetHeight > 0, text: e.textContent }));
+      assert.ok(message.shown, `${query}: the message is not visible`);
+      assert.ok(message.text.includes(`option${named.includes(' and ') ? 's' : ''} ${named} cannot be used`),
+        `${query}: ${message.text}`);
+      assert.ok(!message.text.includes('--'), `${query} named as a command-line flag: ${message.text}`);
+      assert.strictEqual(await run.page.$eval('#prompt', (e) => e.hidden), true);
+      assert.deepStrictEqual(run.problems, []);
+    } finally {
+      await run.close();
+    }
+  }
+});
+
 test('without WebGL the page says so and loads no program', { timeout: 120000 }, async () => {
   const run = await openPage('', { webgl: false });
   try {
