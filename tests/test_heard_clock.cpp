@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
 namespace {
 
+using audio::ContextClock;
+using audio::ContextClockReading;
+using audio::ContextSchedule;
 using audio::HeardClock;
 using audio::OutputReport;
 
@@ -203,6 +207,115 @@ TEST(HeardClock, JitteryCallbacksStayNearTheMusicAndMonotonic)
         }
         last = pos;
     }
+}
+
+// A browser's audio context that starts running at `runsAtMs` (performance
+// time) and renders a callback of `callbackMs` at a time; context time c is
+// rendered at runsAtMs + c, a callback ahead, and heard `latencyS` after it
+// is rendered (a quarter of that the context's own, the rest the output's). Its output timestamp is that of the
+// latest callback, or of a moment `stampAheadMs` after it; or, as Firefox's,
+// the rendered time less the output latency, dated that much before the
+// callback and at each reading (it moves its clock only at callbacks, every
+// `callbackMs`). While the page's thread is busy (from `busyFromMs`, for
+// `busyMs`), its clock stays as it was handed over when that began.
+struct BrowserContext {
+    enum class Stamp { none, callback, leavesOutLatency };
+    double runsAtMs;
+    double latencyS;
+    Stamp stamp = Stamp::callback;
+    double stampAheadMs = 0;
+    double busyFromMs = 0;
+    double busyMs = 0;
+    double callbackMs = 10;
+
+    double heardAt(double ms) const { return (ms - runsAtMs) / 1000 - latencyS; }
+    ContextClockReading at(double nowMs) const
+    {
+        ContextClockReading r;
+        r.nowMs = nowMs;
+        const double handed = nowMs >= busyFromMs && nowMs <= busyFromMs + busyMs ? busyFromMs : nowMs;
+        if (handed < runsAtMs)
+            return r;
+        const double callback = runsAtMs + std::floor((handed - runsAtMs) / callbackMs) * callbackMs;
+        r.currentTime = (callback + callbackMs - runsAtMs) / 1000;
+        r.latency = latencyS + callbackMs / 1000; // a callback's buffer and what follows it
+        r.outputLatency = latencyS * 0.75;
+        if (stamp == Stamp::callback && heardAt(callback + stampAheadMs) > 0) {
+            r.outputContextTime = heardAt(callback + stampAheadMs);
+            r.outputPerformanceTime = callback + stampAheadMs;
+        } else if (stamp == Stamp::leavesOutLatency && heardAt(callback) > 0) {
+            r.currentTime = heardAt(callback) + latencyS;
+            r.outputLatency = latencyS;
+            r.outputContextTime = r.currentTime - r.outputLatency;
+            r.outputPerformanceTime = nowMs - latencyS * 1000;
+        }
+        return r;
+    }
+};
+
+// The music scheduled at context time 0.1 s from 70 s of the stream: show
+// time for frames seen a display frame after each reading, every 16.7 ms,
+// holds at 70 s until that is heard, then is the music heard at that moment
+// and moves on steadily.
+TEST(ContextClock, ShowTimeIsTheMusicHeardWhenTheFrameIsSeen)
+{
+    struct Case {
+        const char* name;
+        BrowserContext context;
+        double toleranceMs;
+    };
+    using Stamp = BrowserContext::Stamp;
+    const Case cases[] = {
+        {"output timestamps", {150, 0.04}, 0.1},
+        {"timestamps of a moment to come", {150, 0.04, Stamp::callback, 30}, 0.1},
+        {"a long output latency", {400, 0.39}, 0.1},
+        // Dated when first read, up to a reading after the callback.
+        {"timestamps that leave the output latency out", {150, 0.03, Stamp::leavesOutLatency, 0, 0, 0, 20}, 17},
+        {"a clock handed over 200 ms late", {150, 0.03, Stamp::leavesOutLatency, 0, 1500, 200, 20}, 17},
+        // From the rendered time, which moves a callback at a time, dated
+        // when first read.
+        {"no output timestamps", {150, 0.04, Stamp::none}, 17},
+        {"no output timestamps, a long callback", {150, 0.1, Stamp::none, 0, 0, 0, 100}, 17},
+    };
+    const ContextSchedule schedule{0.1, 70 * rate, rate, 20};
+    const int64_t startNs = framesNs(schedule.startFrame);
+    for (const Case& c : cases) {
+        HeardClock clock(startNs, 20 * ms);
+        ContextClock context(schedule);
+        int64_t last = 0;
+        for (double now = 20; now < 3000; now += 1000.0 / 60) {
+            const double seenMs = now + 1000.0 / 60;
+            const int64_t pos = clock.position(std::llround(seenMs * 1e6), context.report(c.context.at(now)));
+            const double heard = c.context.heardAt(seenMs) - schedule.startTime;
+            ASSERT_GE(pos, last) << c.name;
+            // Steadily, a frame's time a frame: no holding and leaping.
+            if (heard > 0.1 && last > startNs) {
+                ASSERT_NEAR(pos - last, 1e9 / 60, c.toleranceMs * ms) << c.name << " at " << now;
+            }
+            last = pos;
+            if (heard < -c.toleranceMs / 1000) {
+                ASSERT_EQ(pos, startNs) << c.name << ": ran before the music was heard, at " << now << " ms";
+            } else if (heard > c.toleranceMs / 1000) {
+                ASSERT_NEAR(pos, startNs + std::llround(heard * 1e9), c.toleranceMs * ms) << c.name << " at " << now;
+            }
+        }
+    }
+}
+
+// A context that never runs (a browser without a sound server leaves it
+// suspended): the picture waits as long as for a slow sound server, then
+// runs on the clock.
+TEST(ContextClock, ContextThatNeverRunsIsGivenUpOn)
+{
+    ContextClock context({0.1, 0, rate, 500});
+    HeardClock clock(0, 500 * ms);
+    const BrowserContext never{1e12, 0.04};
+    for (int64_t t = 500 * ms; t < 500 * ms + HeardClock::startLimitNs; t += 10 * ms)
+        ASSERT_EQ(clock.position(t, context.report(never.at(t / 1e6))), 0) << t / ms;
+    const int64_t later = 500 * ms + HeardClock::startLimitNs + 1'000 * ms;
+    for (int64_t t = 500 * ms + HeardClock::startLimitNs; t < later; t += 10 * ms)
+        clock.position(t, context.report(never.at(t / 1e6)));
+    EXPECT_NEAR(clock.position(later, context.report(never.at(later / 1e6))), 1'000 * ms - 100 * ms, 1 * ms);
 }
 
 } // namespace

@@ -190,6 +190,32 @@ TEST(MusicLive, HeardFrameMovesOnBetweenCallbacks)
     shutdownMusic();
 }
 
+// Stopped and played again from elsewhere, as a page's "Play again" does:
+// what is heard and analysed comes from the new position, with nothing said.
+TEST(MusicLive, PlaysAgainFromAnotherPositionAfterStopping)
+{
+    const std::string path = writeSineThenSilence(30, 0.7f);
+    ASSERT_NO_FATAL_FAILURE(playLiveOnTheDummyDevice(path));
+    stopMusic();
+    EXPECT_EQ(musicStream, 0u);
+    float spectrum[musicSpectrumSize] = {};
+    EXPECT_EQ(getMusicSpectrum(spectrum), 0xFFFFFFFFu) << "nothing plays after the stop";
+
+    Boxes boxes;
+    initMusic(nullptr);
+    loadMusic(path.c_str());
+    playMusic(2.5); // into the silence
+    EXPECT_TRUE(boxes.seen.empty());
+    const int64_t from = rate * 5 / 2;
+    for (int i = 0; i < 200 && musicHeardFrame() < from + 4096; ++i)
+        SDL_Delay(10);
+    EXPECT_GE(musicHeardFrame(), from + 4096);
+    EXPECT_LT(musicHeardFrame(), from + rate) << "the position went on from the first play";
+    ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
+    EXPECT_LT(spectrum[30], 0.01f) << "the sine of the first play was analysed";
+    shutdownMusic();
+}
+
 // A mono stream at a rate other than the device's: SDL converts, and the
 // show counts and analyses in the stream's own frames.
 class MusicAtOtherRates : public ::testing::TestWithParam<int> {};

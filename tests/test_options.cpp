@@ -99,6 +99,35 @@ TEST(OptionsViewer, RefusesUnusableValues)
         EXPECT_FALSE(scanArguments({"q9", bad}).error.empty()) << bad;
 }
 
+// A page passes the options of its address as arguments: what it says names
+// them as they are written there, with no command-line flag in sight.
+TEST(OptionsViewer, AddressSpellingNamesTheOptionAsWrittenInTheAddress)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"q9", "--start=abc"},
+         "The address option start=abc cannot be used: start takes a show time in milliseconds from 0 to 86000."},
+        {{"q9", "--start=90000"}, "The address option start=90000 cannot be used: start takes a show time"},
+        {{"q9", "--fps=0"}, "The address option fps=0 cannot be used: fps takes a whole number of frames"},
+        {{"q9", "--frames=/frames", "--benchmark"},
+         "The address options benchmark and frames cannot be used together: benchmark times the show and writes "
+         "nothing."},
+        {{"q9", "--frames=/frames", "--start=86000"},
+         "The address option start=86000 cannot be used with frames: it leaves no frame to write; start before 86000."},
+    };
+    for (const Case& c : cases) {
+        const std::string error = scanArguments(c.args, OptionSpelling::address).error;
+        EXPECT_EQ(error.find(c.says), 0u) << error;
+        EXPECT_EQ(error.find("--"), std::string::npos) << error;
+        EXPECT_EQ(scanArguments(c.args).error.find("The address"), std::string::npos) << "the command line's own words";
+    }
+    EXPECT_EQ(scanArguments({"q9", "--start=abc"}).error,
+              "--start takes a show time in milliseconds from 0 to 86000, not 'abc'");
+}
+
 TEST(OptionsScan, NamesWhatItDoesNotKnowButNeverTheCommandName)
 {
     const ShowOptions o = scanArguments({"--bogus-command", "--bogus", "--Window", "--widht=1280", "-window", "--window",

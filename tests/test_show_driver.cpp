@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 using State = ShowDriver::State;
 
@@ -31,13 +38,18 @@ private:
 struct DriverRun {
     platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
     ShowOptions options;
-    GlTestWindow w{64, 36};
+    GlTestWindow w;
     std::unique_ptr<Capture> capture;
     std::unique_ptr<CountingSink> sink;
 
-    explicit DriverRun(uint32_t startMs)
+    // With `framesDir`, every frame is written there as with --frames.
+    explicit DriverRun(uint32_t startMs, int width = 64, int height = 36, const std::string& framesDir = "")
+        : w(width, height)
     {
         options.startMs = startMs;
+        options.width = width;
+        options.height = height;
+        options.framesDir = framesDir;
         setMusicOffline(&clock);
         std::string error;
         capture = Capture::open(captureSettings(options), clock, error);
@@ -71,20 +83,20 @@ TEST(ShowDriver, WaitsForStartThenPlaysToTheEndAndAgain)
     ASSERT_NE(run.capture, nullptr);
     ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, false);
 
-    EXPECT_EQ(run.stepWhile(driver, State::loading), 34) << "one loading update per step";
-    EXPECT_EQ(run.presents(), 34);
+    EXPECT_EQ(run.stepWhile(driver, State::loading), 35) << "one loading update per step, the last with the bar full";
+    EXPECT_EQ(run.presents(), 35);
     ASSERT_EQ(driver.state(), State::readyToStart);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(driver.step(), State::readyToStart);
     EXPECT_TRUE(driver.idle());
-    EXPECT_EQ(run.presents(), 34) << "nothing is drawn while the page waits for a click";
+    EXPECT_EQ(run.presents(), 35) << "nothing is drawn while the page waits for a click";
     EXPECT_EQ(musicStream, 0u) << "no music before the start";
 
     driver.start();
     EXPECT_EQ(driver.state(), State::playing);
     EXPECT_NE(musicStream, 0u);
-    const int afterStart = run.presents(); // the present between loading and music, and the last update
-    EXPECT_EQ(afterStart, 36);
+    const int afterStart = run.presents();
+    EXPECT_EQ(afterStart, 35) << "the music starts on the loading screen already shown";
     run.stepWhile(driver, State::playing);
     ASSERT_EQ(driver.state(), State::finished);
     EXPECT_TRUE(driver.showEnded());
@@ -117,4 +129,54 @@ TEST(ShowDriver, StartBeforeLoadingEndsAndRestartWhilePlayingChangeNothing)
     EXPECT_EQ(driver.state(), State::playing);
     run.stepWhile(driver, State::playing);
     EXPECT_TRUE(driver.showEnded());
+}
+
+namespace {
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The loading screens a show writes with --frames, started at once or, as
+// a page does, by start() once it waits.
+std::vector<std::string> loadingScreens(bool startWhenLoaded, const std::filesystem::path& dir)
+{
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        DriverRun run(85900, 320, 180, dir.string());
+        EXPECT_TRUE(run.w.isReady());
+        ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, startWhenLoaded);
+        run.stepWhile(driver, State::loading);
+        if (!startWhenLoaded) {
+            EXPECT_EQ(driver.state(), State::readyToStart);
+            EXPECT_EQ(run.presents(), 35) << "every loading screen is up before the prompt";
+            driver.start();
+            EXPECT_EQ(run.presents(), 35);
+        }
+        run.stepWhile(driver, State::playing);
+        EXPECT_TRUE(driver.showEnded());
+    }
+    std::vector<std::string> screens;
+    char name[32];
+    for (int i = 1; std::snprintf(name, sizeof name, "loading_%02d.png", i), std::filesystem::exists(dir / name); ++i)
+        screens.push_back(fileBytes(dir / name));
+    std::filesystem::remove_all(dir);
+    return screens;
+}
+} // namespace
+
+// A page waiting for the viewer shows the last loading screen, the bar full,
+// behind its prompt: the same 35 screens as a show that starts at once.
+TEST(ShowDriver, APageWaitsBehindTheFullBar)
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "q9_driver_loading";
+    const std::vector<std::string> desktop = loadingScreens(true, base / "desktop");
+    const std::vector<std::string> page = loadingScreens(false, base / "page");
+    ASSERT_EQ(desktop.size(), 35u);
+    ASSERT_EQ(page.size(), 35u);
+    EXPECT_NE(page[33], page[34]) << "the last update changes the bar";
+    for (size_t i = 0; i < page.size(); ++i)
+        EXPECT_TRUE(page[i] == desktop[i]) << "loading screen " << i + 1 << " differs";
 }

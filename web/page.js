@@ -11,6 +11,9 @@
   const page = (window.q9 = {
     state: 'starting', status: 0, messages: [], arrived: 0, files: Module.q9Files.length,
   });
+  // [seen, show time] in milliseconds for every show frame presented, seen
+  // on performance.now()'s clock; kept only when asked for.
+  if (params.has('framelog')) page.frameLog = [];
 
   // Every message stays listed: a later one must not hide what went wrong first.
   function showMessage(caption, text) {
@@ -26,44 +29,101 @@
   }
   Module.q9ShowMessage = showMessage;
 
-  // Without WebGL nothing can be drawn: say so and never fetch the program.
-  function hasWebGL() {
+  // The program is never loaded: nothing could be drawn.
+  function stopBeforeTheProgram(state) {
+    page.state = state;
+    $('fullscreen').hidden = true; // nothing to show full screen
+    Module.instantiateWasm = () => ({});
+  }
+
+  function webGL(canvas) {
     try {
-      return !!document.createElement('canvas').getContext('webgl');
+      return canvas.getContext('webgl');
     } catch (e) {
-      return false;
+      return null;
     }
   }
-  if (!hasWebGL()) {
-    page.state = 'no-webgl';
+  function release(gl) {
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+  }
+
+  // Without WebGL nothing can be drawn: say so and never fetch the program.
+  const probe = webGL(document.createElement('canvas'));
+  if (!probe) {
     showMessage('WebGL is not available',
       'This show draws with WebGL, which this browser does not offer or has turned off. ' +
       'Try another browser, or turn on hardware acceleration in its settings.');
-    $('fullscreen').hidden = true; // nothing to show full screen
-    Module.instantiateWasm = () => ({}); // the program is never loaded
+    stopBeforeTheProgram('no-webgl');
     return;
+  }
+  // The largest picture WebGL draws here: the viewport, a render buffer and
+  // the frame's texture, a power of two at least the picture's size.
+  const largest = (() => {
+    const viewport = probe.getParameter(probe.MAX_VIEWPORT_DIMS);
+    const texture = 2 ** Math.floor(Math.log2(probe.getParameter(probe.MAX_TEXTURE_SIZE)));
+    const side = Math.min(texture, probe.getParameter(probe.MAX_RENDERBUFFER_SIZE));
+    return [Math.min(viewport[0], side), Math.min(viewport[1], side)];
+  })();
+  release(probe);
+
+  // Whether the browser gives a canvas of that size a drawing buffer as
+  // large (it silently makes a smaller one when it runs short).
+  function bufferFits(width, height) {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const gl = webGL(canvas);
+    if (!gl) return false;
+    const fits = gl.drawingBufferWidth === width && gl.drawingBufferHeight === height;
+    release(gl);
+    return fits;
   }
 
   // Size in pixels: from the address, or the canvas's place in the window
-  // at the device's pixel ratio. One given side makes the other 16:9.
+  // at the device's pixel ratio. One given side makes the other 16:9. A
+  // size the address asks for is drawn as asked or refused with a word; the
+  // window's own size is only a default, so it shrinks to what WebGL draws.
   function drawingSize() {
-    const asked = (name) => {
+    const named = ['width', 'height'].filter((name) => params.has(name));
+    const written = named.map((name) => `${name}=${params.get(name)}`);
+    const asked = {};
+    for (const name of named) {
       const n = parseInt(params.get(name), 10);
-      return n > 0 ? n : 0;
-    };
-    let width = asked('width');
-    let height = asked('height');
+      if (!(n >= 1))
+        return { refusal: `The address option ${name}=${params.get(name)} cannot be used: ${name} takes a whole ` +
+          `number of pixels from 1 to ${largest[name === 'width' ? 0 : 1]}.` };
+      asked[name] = n;
+    }
+    let width = asked.width || 0;
+    let height = asked.height || 0;
     if (width && !height) height = Math.max(1, Math.round(width * 9 / 16));
     if (height && !width) width = Math.max(1, Math.round(height * 16 / 9));
-    if (width && height) return [width, height];
+    if (width && height) {
+      const within = width <= largest[0] && height <= largest[1];
+      if (within && bufferFits(width, height)) return { width, height };
+      const options = `The address option${named.length > 1 ? 's' : ''} ${written.join(' and ')}`;
+      return { refusal: `${options} cannot be used: ${width} \u00d7 ${height} pixels ` + (within
+        ? 'is more than this browser can give a drawing buffer.'
+        : `is more than this browser draws (at most ${largest[0]} \u00d7 ${largest[1]}).`) };
+    }
     const box = $('canvas').getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
-    return [Math.max(16, Math.round(box.width * ratio)), Math.max(9, Math.round(box.height * ratio))];
+    width = Math.max(16, Math.round(box.width * ratio));
+    height = Math.max(9, Math.round(box.height * ratio));
+    const shrink = Math.min(1, largest[0] / width, largest[1] / height);
+    return { width: Math.floor(width * shrink), height: Math.floor(height * shrink) };
+  }
+
+  const size = drawingSize();
+  if (size.refusal) {
+    showMessage('Quorblestration 9', size.refusal);
+    stopBeforeTheProgram('refused');
+    return;
   }
 
   function showArguments() {
-    const [width, height] = drawingSize();
-    const args = ['--window', `--width=${width}`, `--height=${height}`];
+    const args = ['--window', `--width=${size.width}`, `--height=${size.height}`];
     for (const name of ['start', 'fps'])
       if (params.has(name)) args.push(`--${name}=${params.get(name)}`);
     if (params.has('frames')) args.push('--frames=/frames');
@@ -135,14 +195,9 @@
   // Start, full screen and play again.
   let show = 0;
   Module.q9Bind = (pointer) => (show = pointer);
-  function resumeAudio() {
-    const context = Module.SDL2 && Module.SDL2.audioContext;
-    if (context && context.state !== 'running') context.resume();
-  }
   function start() {
     if (page.state !== 'ready' || !show) return;
-    Module._q9_start(show);
-    resumeAudio(); // inside the viewer's gesture, as browsers require
+    Module._q9_start(show); // inside the viewer's gesture: browsers let sound start only there
     $('prompt').hidden = true;
     $('canvas').focus();
   }

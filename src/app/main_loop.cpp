@@ -9,9 +9,6 @@
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
-#include <cinttypes>
-#include <cstdlib>
-
 namespace {
 // Every frame starts from identity matrices, a black frame and white colour.
 void beginFrame()
@@ -24,25 +21,14 @@ void beginFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
 }
-
-// Q9_FRAME_LOG=FILE writes one line per presented show frame,
-// "<CLOCK_MONOTONIC ns after the present> <show time ms>", so that tests can
-// compare the picture with the sound heard.
-std::FILE* openFrameLog()
-{
-    const char* path = std::getenv("Q9_FRAME_LOG");
-    return path && *path ? std::fopen(path, "w") : nullptr;
-}
-
-int closeFrameLog(std::FILE* file) { return file ? std::fclose(file) : 0; }
 } // namespace
 
 ShowFrames::ShowFrames(GLWindow& w, ShowAssets& a, const platform::ShowClock& c, ShowTimer& t)
-    : window(w), assets(a), clock(c), timer(t), log(openFrameLog(), &closeFrameLog)
+    : window(w), assets(a), clock(c), timer(t)
 {
 }
 
-std::optional<LoopEnd> ShowFrames::step()
+std::optional<LoopEnd> ShowFrames::step(std::optional<int64_t> seenNs)
 {
     if (escape)
         return LoopEnd::escape;
@@ -50,15 +36,15 @@ std::optional<LoopEnd> ShowFrames::step()
         return LoopEnd::quitRequest;
     const uint32_t now = clock.ticks();
     beginFrame();
+    // The spectrum is of the music heard when this frame is seen.
+    const uint32_t showTime = timer.showTime(seenNs.value_or(platform::monotonicNs()));
     window.getSpectrum(musicSpectrum);
-    const uint32_t showTime = timer.showTime();
     if (!drawShowFrame(showTime, now, assets))
         return LoopEnd::showEnded;
     if (takeShaderError())
         return LoopEnd::shaderError;
     window.presentAndPump();
-    if (log)
-        std::fprintf(log.get(), "%" PRId64 " %u\n", platform::monotonicNs(), showTime);
+    log.presented(seenNs.value_or(platform::monotonicNs()), showTime);
     escape = platform::pollEscape();
     return std::nullopt;
 }

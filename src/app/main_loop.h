@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/frame_log.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 class GLWindow;
@@ -20,18 +20,20 @@ class ShowFrames {
 public:
     ShowFrames(GLWindow& window, ShowAssets& assets, const platform::ShowClock& clock, ShowTimer& timer);
 
-    // Draws and presents one frame; says why the show is over instead when
-    // it has ended (the frame at its end is not presented), Escape was
-    // pressed, the window asked to quit, or a shader failed while drawing
-    // (that frame is not presented).
-    std::optional<LoopEnd> step();
+    // Draws and presents one frame for the moment it will be seen,
+    // `seenNs` (platform::monotonicNs's clock) when the host knows it (a
+    // browser's animation frame), otherwise now; says why the show is over
+    // instead when it has ended (the frame at its end is not presented),
+    // Escape was pressed, the window asked to quit, or a shader failed
+    // while drawing (that frame is not presented).
+    std::optional<LoopEnd> step(std::optional<int64_t> seenNs = std::nullopt);
 
 private:
     GLWindow& window;
     ShowAssets& assets;
     const platform::ShowClock& clock;
     ShowTimer& timer;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log;
+    platform::FrameLog log;
     int16_t escape = 0;
 };
 

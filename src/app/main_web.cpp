@@ -1,6 +1,7 @@
 // The browser's entry point. The page passes the options read from its
-// address as arguments; the browser's animation frames step the show; the
-// viewer's click reaches start() through q9_start.
+// address as arguments; the browser's animation frames step the show, each
+// show frame drawn for the moment it will be seen; the viewer's click
+// reaches start() through q9_start.
 #include "app/options.h"
 #include "app/show_driver.h"
 #include "audio/music.h"
@@ -8,10 +9,14 @@
 #include "platform/arguments.h"
 #include "platform/message_box.h"
 #include "platform/tick_clock.h"
+#include "window/display_period.h"
 #include "window/gl_window.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,11 +27,13 @@ constexpr uint32_t offlineUptimeMs = 600000;
 constexpr double benchmarkBudgetMs = 40.0;
 
 struct WebShow {
+    WebShow(const ShowOptions& o, ShowDriver& d) : options(o), driver(d) {}
     const ShowOptions& options;
     ShowDriver& driver;
     bool toldOnce = false;
     ShowDriver::State told = ShowDriver::State::loading;
     bool over = false; // an offline run or an error has ended the program's work
+    DisplayPeriod display;
 };
 
 const char* stateName(ShowDriver::State state)
@@ -57,20 +64,22 @@ void endRun(WebShow& show)
     if (!show.driver.failure().empty())
         platform::showMessageBox(show.driver.failure().c_str(), "Quorblestration 9");
     show.over = true;
-    emscripten_cancel_main_loop();
 }
 
-void frame(void* arg)
+// One animation frame, which started at `startedMs` (performance.now()'s
+// clock): what is drawn now is seen from the display's next refresh on.
+EM_BOOL frame(double startedMs, void* arg)
 {
     auto& show = *static_cast<WebShow*>(arg);
     if (show.over)
-        return;
+        return EM_FALSE;
+    const int64_t seenNs = std::llround(show.display.frameSeenAt(startedMs, emscripten_get_now()) * 1e6);
     // A benchmark times the drawing, not the display's pace: it draws for up
     // to a budget per animation frame. Everything else draws one frame.
     const double until = emscripten_get_now() + (show.options.benchmark ? benchmarkBudgetMs : 0.0);
-    ShowDriver::State state = show.driver.step();
+    ShowDriver::State state = show.driver.step(seenNs);
     while (state == ShowDriver::State::playing && emscripten_get_now() < until)
-        state = show.driver.step();
+        state = show.driver.step(seenNs);
     const bool ends = state == ShowDriver::State::finished &&
                       (show.options.offline() || show.driver.exitStatus() != 0);
     if (ends)
@@ -80,6 +89,7 @@ void frame(void* arg)
         show.toldOnce = true;
         tellPage(stateName(state), show.driver.exitStatus());
     }
+    return show.over ? EM_FALSE : EM_TRUE;
 }
 } // namespace
 
@@ -104,9 +114,10 @@ EMSCRIPTEN_KEEPALIVE void q9_restart(void* show)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args = platform::processArguments(argc, argv);
-    const ShowOptions options = scanArguments(args);
+    const ShowOptions options = scanArguments(args, OptionSpelling::address);
     if (!options.error.empty()) {
         platform::showMessageBox(options.error.c_str(), "Quorblestration 9");
+        tellPage("refused", 1);
         return 1;
     }
     const bool offline = options.offline();
@@ -131,7 +142,7 @@ int main(int argc, char** argv)
     ShowDriver driver(window, clock, *capture, options, offline);
     WebShow show{options, driver};
     bindPage(&show);
+    emscripten_request_animation_frame_loop(frame, &show);
     // Never returns: main's objects live as long as the page.
-    emscripten_set_main_loop_arg(frame, &show, 0, 1);
-    return 0;
+    emscripten_unwind_to_js_event_loop();
 }

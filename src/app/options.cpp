@@ -51,22 +51,53 @@ long long parseCount(const std::string& text)
     }
     return v;
 }
+
+// "--start=abc" as an address writes it: "start=abc".
+std::string asInAddress(const std::string& option) { return option.substr(2); }
+
 // Reads the whole number after the option's `prefixLength` characters into
 // `out` when it lies in [low, high]; otherwise says what the option takes.
 template <class T>
 void readCount(const std::string& full, size_t prefixLength, long long low, long long high, const char* takes, T& out,
-               std::string& error)
+               std::string& error, OptionSpelling spelling)
 {
     const std::string text = full.substr(prefixLength);
     const long long v = parseCount(text);
-    if (v < low || v > high)
-        error = full.substr(0, prefixLength - 1) + " takes " + takes + ", not '" + text + "'";
-    else
+    if (v >= low && v <= high) {
         out = static_cast<T>(v);
+        return;
+    }
+    const std::string flag = full.substr(0, prefixLength - 1);
+    if (spelling == OptionSpelling::address)
+        error = "The address option " + asInAddress(full) + " cannot be used: " + asInAddress(flag) + " takes " + takes +
+                ".";
+    else
+        error = flag + " takes " + takes + ", not '" + text + "'";
+}
+
+// What cannot be combined, in the spelling asked for.
+std::string combinationError(const ShowOptions& o, bool writes, OptionSpelling spelling)
+{
+    const bool address = spelling == OptionSpelling::address;
+    if (o.benchmark && writes)
+        return address ? "The address options benchmark and frames cannot be used together: benchmark times the show "
+                         "and writes nothing."
+                       : "--benchmark times the show and writes nothing; use it without --frames and --record";
+    if (writes && o.startMs >= 86000) {
+        const std::string start = "start=" + std::to_string(o.startMs);
+        return address ? "The address option " + start + " cannot be used with frames: it leaves no frame to write; "
+                                                         "start before 86000."
+                       : "--" + start + " leaves no frame to write; start before 86000";
+    }
+    if (o.supersampleGiven && !writes)
+        return "--supersample only works with --record or --frames";
+    if (o.qualityGiven && o.recordFile.empty())
+        return "--quality only works with --record";
+    return "";
 }
 } // namespace
 
-ShowOptions scanArguments(const std::vector<std::string>& args)
+ShowOptions scanArguments(const std::vector<std::string>& args, OptionSpelling spelling)
 {
     ShowOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -96,14 +127,17 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
             if (o.recordFile.empty())
                 o.error = "--record needs a file name, as in --record=show.mp4";
         } else if (startsWith(full, "--fps=")) {
-            readCount(full, 6, 1, 1000, "a whole number of frames per second from 1 to 1000", o.fps, o.error);
+            readCount(full, 6, 1, 1000, "a whole number of frames per second from 1 to 1000", o.fps, o.error,
+                      spelling);
         } else if (startsWith(full, "--start=")) {
-            readCount(full, 8, 0, 86000, "a show time in milliseconds from 0 to 86000", o.startMs, o.error);
+            readCount(full, 8, 0, 86000, "a show time in milliseconds from 0 to 86000", o.startMs, o.error,
+                      spelling);
         } else if (startsWith(full, "--supersample=")) {
-            readCount(full, 14, 1, 4, "a whole factor from 1 to 4", o.supersample, o.error);
+            readCount(full, 14, 1, 4, "a whole factor from 1 to 4", o.supersample, o.error, spelling);
             o.supersampleGiven = true;
         } else if (startsWith(full, "--quality=")) {
-            readCount(full, 10, 0, 100, "a number from 0 (smallest file) to 100 (visually lossless)", o.quality, o.error);
+            readCount(full, 10, 0, 100, "a number from 0 (smallest file) to 100 (visually lossless)", o.quality,
+                      o.error, spelling);
             o.qualityGiven = true;
         } else if (full == "--benchmark") {
             o.benchmark = true;
@@ -115,17 +149,8 @@ ShowOptions scanArguments(const std::vector<std::string>& args)
             o.unknown.push_back(full); // ignored, but the user hears of it
         }
     }
-    const bool writes = !o.framesDir.empty() || !o.recordFile.empty();
-    if (!o.error.empty())
-        return o;
-    if (o.benchmark && writes)
-        o.error = "--benchmark times the show and writes nothing; use it without --frames and --record";
-    else if (writes && o.startMs >= 86000)
-        o.error = "--start=" + std::to_string(o.startMs) + " leaves no frame to write; start before 86000";
-    else if (o.supersampleGiven && !writes)
-        o.error = "--supersample only works with --record or --frames";
-    else if (o.qualityGiven && o.recordFile.empty())
-        o.error = "--quality only works with --record";
+    if (o.error.empty())
+        o.error = combinationError(o, !o.framesDir.empty() || !o.recordFile.empty(), spelling);
     return o;
 }
 

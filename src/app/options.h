@@ -33,9 +33,16 @@ struct ShowOptions {
 // beyond int saturate.
 int parseIntLikeAtoi(const char* text);
 
+// How the messages about unusable options name them: as typed on a command
+// line ("--start takes ..., not 'abc'"), or, for a page that passes the
+// options of its address as arguments, as written there ("The address
+// option start=abc cannot be used: start takes ...").
+enum class OptionSpelling { commandLine, address };
+
 // Scans every argument from the command name on; later options win; the
 // four window options are matched case-sensitively on the first 1023 bytes.
-ShowOptions scanArguments(const std::vector<std::string>& args);
+ShowOptions scanArguments(const std::vector<std::string>& args,
+                          OptionSpelling spelling = OptionSpelling::commandLine);
 
 // The --help text.
 std::string usageText(const std::string& commandName);

@@ -45,13 +45,13 @@ ShowDriver::~ShowDriver()
     shutdownMusic(); // the audio thread stops before anything it reads is freed
 }
 
-ShowDriver::State ShowDriver::step()
+ShowDriver::State ShowDriver::step(std::optional<int64_t> seenNs)
 {
     waited = false;
     switch (current) {
     case State::loading: stepLoading(); break;
     case State::readyToStart: waited = true; break;
-    case State::playing: stepPlaying(); break;
+    case State::playing: stepPlaying(seenNs); break;
     case State::finished: break;
     }
     return current;
@@ -59,22 +59,35 @@ ShowDriver::State ShowDriver::step()
 
 void ShowDriver::stepLoading()
 {
+    if (!loading.done() && !loadNext())
+        return;
+    if (!prepareMusic(musicFile))
+        return;
+    // Behind the prompt the bar is full. (A warning drawn there stays up
+    // until the viewer starts the show.)
+    if (!autoStart)
+        finishLoadingScreen(window, assets);
+    current = State::readyToStart;
+    if (autoStart)
+        start();
+}
+
+bool ShowDriver::loadNext()
+{
     for (const char* file : loading.nextFiles()) {
         if (file && !platform::dataFileArrived(file)) {
             waited = true;
-            return;
+            return false;
         }
     }
     loading.step();
     if (takeShaderError()) {
         finish(false, 1);
-        return;
+        return false;
     }
-    if (!loading.done())
-        return;
-    current = State::readyToStart;
-    if (autoStart)
-        start();
+    // A host that waits for the viewer readies the music from the next
+    // frame on, while the "Music..." screen is seen.
+    return loading.done() && autoStart;
 }
 
 void ShowDriver::start()
@@ -83,7 +96,11 @@ void ShowDriver::start()
         return;
     const bool first = !startedBefore;
     startedBefore = true;
-    if (first) {
+    // Started as soon as it has loaded, the show makes its last loading
+    // update after the music has started; a host that waited for the
+    // viewer made it before the prompt.
+    const bool lastUpdate = first && autoStart;
+    if (lastUpdate) {
         capture.setPhase(Capture::Phase::between);
         window.presentAndPump();
     }
@@ -91,7 +108,7 @@ void ShowDriver::start()
     timer.emplace(clock, options.startMs);
     capture.musicStarted(clock.ticks() - options.startMs);
     holding = false;
-    if (first) {
+    if (lastUpdate) {
         capture.setPhase(Capture::Phase::loading);
         if (finishLoadingScreen(window, assets) != 0) {
             if (clock.virtualTime()) {
@@ -108,7 +125,7 @@ void ShowDriver::start()
     current = State::playing;
 }
 
-void ShowDriver::stepPlaying()
+void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
 {
     if (holding) {
         if (static_cast<int32_t>(clock.ticks() - holdUntil) < 0) {
@@ -118,7 +135,7 @@ void ShowDriver::stepPlaying()
         holding = false;
         capture.setPhase(Capture::Phase::show);
     }
-    const std::optional<LoopEnd> end = frames->step();
+    const std::optional<LoopEnd> end = frames->step(seenNs);
     if (!end)
         return;
     if (*end == LoopEnd::shaderError)
@@ -132,7 +149,7 @@ void ShowDriver::finish(bool playedToEnd, int exitStatus)
     status = exitStatus;
     if (!capture.finish(playedToEnd, window, captureError))
         status = 1;
-    shutdownMusic();
+    stopMusic();
     ended = playedToEnd && status == 0;
     current = State::finished;
 }

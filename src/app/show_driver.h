@@ -8,6 +8,7 @@
 #include "app/show_timer.h"
 #include "capture/capture.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,21 +27,26 @@ public:
     enum class State { loading, readyToStart, playing, finished };
 
     // All four must outlive the driver. startWhenLoaded: the music starts as
-    // soon as loading ends (desktop); otherwise the driver waits in
-    // readyToStart, keeping the loading screen shown, until start() (a page
-    // waits for the viewer's click).
+    // soon as loading ends (desktop); otherwise the driver readies the music
+    // (a step per slice, presenting nothing), draws the last loading screen
+    // with its bar full and waits in readyToStart, keeping it shown, until
+    // start() (a page waits for the viewer's click).
     ShowDriver(GLWindow& window, platform::ShowClock& clock, Capture& capture, const ShowOptions& options,
                bool startWhenLoaded);
     ~ShowDriver();
     ShowDriver(const ShowDriver&) = delete;
     ShowDriver& operator=(const ShowDriver&) = delete;
 
-    // One frame. Presents nothing while a data file is still on its way or
+    // One frame; a show frame is drawn for `seenNs`, the moment it will be
+    // seen, when the host knows it (see ShowFrames::step). Presents nothing
+    // while a data file is still on its way, while the music is readied or
     // while the loading warning is held; see idle().
-    State step();
+    State step(std::optional<int64_t> seenNs = std::nullopt);
     // readyToStart -> playing: the music and the show clock start together.
+    // A page calls it inside the viewer's gesture (its sound starts there).
     void start();
-    // finished -> readyToStart, keeping the assets: the show can play again.
+    // finished -> readyToStart, keeping the assets and the readied music:
+    // the show can play again.
     void restart();
 
     State state() const { return current; }
@@ -56,7 +62,10 @@ public:
 
 private:
     void stepLoading();
-    void stepPlaying();
+    // One loading step, once its files are there; true when loading is over
+    // and the music may be readied in the same frame.
+    bool loadNext();
+    void stepPlaying(std::optional<int64_t> seenNs);
     void finish(bool playedToEnd, int exitStatus);
 
     GLWindow& window;

@@ -5,13 +5,14 @@
 
 ShowTimer::ShowTimer(const platform::ShowClock& showClock, uint32_t startMs)
     : clock(showClock), showStart(showClock.ticks() - startMs),
-      heard(static_cast<int64_t>(startMs) * 1'000'000, platform::monotonicNs())
+      withoutMusic(static_cast<int64_t>(startMs) * 1'000'000, platform::monotonicNs())
 {
 }
 
-uint32_t ShowTimer::showTime()
+uint32_t ShowTimer::showTime(int64_t momentNs)
 {
     if (clock.virtualTime())
         return clock.ticks() - showStart;
-    return static_cast<uint32_t>(heard.position(platform::monotonicNs(), musicOutputReport()) / 1'000'000);
+    const std::optional<int64_t> heard = musicHeardNs(momentNs);
+    return static_cast<uint32_t>((heard ? *heard : withoutMusic.position(momentNs, {})) / 1'000'000);
 }

@@ -9,18 +9,19 @@ class ShowClock;
 }
 
 // Offline, show time is the clock's ticks since the show started, as ever.
-// Live, it is the music as heard (see audio::HeardClock), which falls back
-// on the clock when there is no sound to follow.
+// Live, it is the music heard at the moment the frame is seen (see
+// musicHeardNs); without music it runs on the clock from the start.
 class ShowTimer {
 public:
     // The show is at `startMs` now; `clock` must outlive the timer.
     ShowTimer(const platform::ShowClock& clock, uint32_t startMs);
 
-    // Milliseconds of show time for a frame drawn now.
-    uint32_t showTime();
+    // Milliseconds of show time for a frame seen at `momentNs`
+    // (platform::monotonicNs's clock); offline the moment is not read.
+    uint32_t showTime(int64_t momentNs);
 
 private:
     const platform::ShowClock& clock;
     uint32_t showStart; // the tick at show time 0
-    audio::HeardClock heard;
+    audio::HeardClock withoutMusic;
 };

@@ -1,6 +1,7 @@
 #include "audio/heard_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace audio {
 namespace {
@@ -41,6 +42,54 @@ int64_t HeardClock::followed(int64_t nowNs, const OutputReport& latest)
     const int64_t heard = framesToNs(latest.frame - latest.latencyFrames, latest.rate) + sinceReport;
     const int64_t handed = framesToNs(latest.frame + latest.bufferFrames, latest.rate);
     return std::min(heard, handed) + beyond;
+}
+
+} // namespace audio
+
+namespace audio {
+namespace {
+// The cap on what was handed leaves room for a frame drawn for a moment a
+// display frame or two after the reading, and for a clock the browser
+// hands over late (Firefox does it through the page's thread: after a
+// 200 ms task the reading is 200 ms old, though the music played on).
+constexpr double handedSlackSeconds = 0.5;
+
+int64_t msToNs(double ms) { return std::llround(ms * 1e6); }
+} // namespace
+
+OutputReport ContextClock::report(const ContextClockReading& r)
+{
+    const ContextSchedule& s = schedule;
+    OutputReport out;
+    out.rate = s.rate;
+    const auto frameAt = [&](double contextTime) {
+        return s.startFrame + std::llround((contextTime - s.startTime) * s.rate);
+    };
+    if (r.currentTime <= 0.0) {
+        out.frame = frameAt(0.0);
+        out.timeNs = msToNs(s.scheduledMs);
+        return out;
+    }
+    double heard = r.currentTime - r.latency;
+    double atMs = r.nowMs;
+    if (r.outputPerformanceTime > 0.0 && r.outputContextTime > 0.0) {
+        double stampMs = r.outputPerformanceTime;
+        if (r.outputLatency > 0.0 && std::abs(r.currentTime - r.outputLatency - r.outputContextTime) < 1e-6)
+            stampMs += r.outputLatency * 1000.0;
+        // A timestamp for a moment still to come is taken back to now.
+        const double ahead = std::max(0.0, stampMs - r.nowMs);
+        heard = r.outputContextTime - ahead / 1000.0;
+        atMs = stampMs - ahead;
+    }
+    if (heard == lastHeard)
+        atMs = std::min(atMs, lastAtMs);
+    lastHeard = heard;
+    lastAtMs = atMs;
+    out.frame = frameAt(heard);
+    out.timeNs = msToNs(atMs);
+    const double handed = std::max(0.0, r.currentTime - heard) + handedSlackSeconds;
+    out.bufferFrames = static_cast<int>(std::lround(handed * s.rate));
+    return out;
 }
 
 } // namespace audio

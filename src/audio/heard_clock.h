@@ -49,4 +49,46 @@ private:
     int64_t out;
 };
 
+// What a browser's audio context tells about its clock at one reading.
+struct ContextClockReading {
+    double nowMs = 0;              // performance time of the reading
+    double currentTime = 0;        // s of context time rendered; 0 while the context has not run
+    double outputContextTime = 0;  // s: getOutputTimestamp(), the context time heard at...
+    double outputPerformanceTime = 0; // ...this performance time (ms); 0 where not given or not yet valid
+    double latency = 0;            // s after rendering: baseLatency + outputLatency, where given
+    double outputLatency = 0;      // s: outputLatency alone, where given
+};
+
+// Music scheduled on a context: stream frame `startFrame` plays at context
+// time `startTime`, `rate` frames a second; scheduled at performance time
+// `scheduledMs`.
+struct ContextSchedule {
+    double startTime = 0;
+    int64_t startFrame = 0;
+    int rate = 0;
+    double scheduledMs = 0;
+};
+
+// A browser's audio context read once a frame, as reports for HeardClock:
+// the stream frame heard at the output timestamp's moment, or, without a
+// valid timestamp, at the reading (rendered time minus the latency). A
+// timestamp that is the rendered time less the output latency, dated that
+// much before the reading (Firefox ESR 153), leaves the latency out: its
+// time is heard at the reading. A heard time that has not moved since the
+// last reading keeps the moment it was first read: such browsers move
+// their clock only now and then, and date it afresh at each reading.
+// Before the context runs, the report stays the same, dated at the
+// scheduling, so that HeardClock holds at the start and runs on its own
+// clock once startLimitNs has passed.
+class ContextClock {
+public:
+    explicit ContextClock(const ContextSchedule& schedule) : schedule(schedule) {}
+    OutputReport report(const ContextClockReading& reading);
+
+private:
+    ContextSchedule schedule;
+    double lastHeard = -1; // context time of the last reading's report
+    double lastAtMs = 0;   // and the moment it was dated at
+};
+
 } // namespace audio

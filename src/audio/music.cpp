@@ -1,20 +1,18 @@
 #include "audio/music.h"
 
-#include "audio/heard_clock.h"
 #include "audio/ogg_decoder.h"
 #include "audio/sample_history.h"
 #include "audio/spectrum.h"
-#include "platform/audio_device.h"
 #include "platform/message_box.h"
+#include "platform/music_output.h"
 #include "platform/tick_clock.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 uint32_t musicStream = 0;
 void* musicWindow = nullptr;
@@ -22,52 +20,34 @@ float musicSpectrum[musicSpectrumSize] = {};
 
 namespace {
 
-// The device is opened at this rate to learn whether there is any output;
-// a stream at another rate reopens it at its own, and SDL converts.
+// The output is opened at this rate to learn whether there is any; a
+// stream at another rate reopens it at its own (SDL converts to what the
+// device takes).
 constexpr int probeRate = 44100;
 constexpr int chunkFrames = 1024;
-// Frames per device buffer (~93 ms at 44.1 kHz): on a busy machine the
-// output runs dry whenever the audio thread waits longer than the buffer
-// lasts; 1024 and 2048 frames did two to three times as often as this.
-// Q9_AUDIO_BUFFER_FRAMES overrides it, for measuring.
-constexpr int defaultBufferFrames = 4096;
-// SDL2 does not report the sound server's latency. Assumed: a callback's
-// first frame is heard half a buffer after the callback, as measured on
-// PulseAudio (SDL asks it for a target latency of one buffer, and calls back
-// when a whole buffer fits).
-constexpr int latencyPercentOfBuffer = 50;
 
-int bufferFramesWanted()
-{
-    const char* text = std::getenv("Q9_AUDIO_BUFFER_FRAMES");
-    const int frames = text ? std::atoi(text) : 0;
-    return frames >= 256 && frames <= 16384 ? frames : defaultBufferFrames;
-}
-
-// A callback's report in one atomic word: stream frame + 1 in the high 32
-// bits (0: nothing reported), monotonic microseconds modulo 2^32 in the low.
-uint64_t packReport(int64_t frame, int64_t timeNs)
-{
-    return (static_cast<uint64_t>(frame + 1) << 32) | static_cast<uint32_t>(timeNs / 1000);
-}
-
-// Members are destroyed in reverse order: the device is declared last so
-// that its audio thread stops before the decoder and buffers it reads go.
+// The output is declared last: it is closed first, so that its audio
+// thread has stopped before the decoder and buffers it reads go.
 struct MusicPlayer {
     const platform::ShowClock* offlineClock = nullptr;
     bool initialised = false;
+    bool triedPreparing = false;
+    bool prepared = false;   // the output holds the stream, ready to start
+    std::string fileName;    // of the open stream
+    int outputRate = 0;
     audio::OggDecoder decoder;
     std::mutex decoderLock; // held by the audio thread while it decodes
     audio::SampleHistory history;
     audio::SpectrumAnalyzer analyzer;
     std::array<float, chunkFrames * 2> chunk{};
     std::array<float, audio::spectrumFftSize> window{};
-    std::atomic<bool> playing{false};
-    std::atomic<uint64_t> report{0}; // see packReport
+    bool playing = false;
     // Offline: where the clock started and at which stream frame.
     uint32_t startTick = 0;
     int64_t startFrame = 0;
-    platform::AudioDevice device;
+    // The frame heard that the show last asked for: its spectrum's.
+    std::optional<int64_t> frameAsked;
+    platform::MusicOutput output;
 };
 
 std::unique_ptr<MusicPlayer> player;
@@ -92,17 +72,13 @@ int decodeChunk(MusicPlayer& p, int frames)
     return got;
 }
 
-// Runs on the audio thread; never blocks: while the main thread holds the
-// decoder (a seek), this buffer stays silent.
-void fillOutput(float* out, int frames, int channels)
+// The output's pull (the audio thread on the desktop); never blocks: while
+// the main thread holds the decoder (a seek), this buffer stays silent.
+bool fillOutput(MusicPlayer& p, float* out, int frames, int channels)
 {
-    MusicPlayer& p = *player;
-    if (!p.playing.load(std::memory_order_acquire))
-        return;
     std::unique_lock lock(p.decoderLock, std::try_to_lock);
     if (!lock.owns_lock())
-        return;
-    p.report.store(packReport(p.history.end(), platform::monotonicNs()), std::memory_order_release);
+        return false;
     for (int done = 0; done < frames;) {
         const int want = std::min(chunkFrames, frames - done);
         const int got = decodeChunk(p, want);
@@ -113,14 +89,44 @@ void fillOutput(float* out, int frames, int channels)
         }
         done += want;
     }
+    return true;
 }
 
-// Offline: decode on this thread until the history reaches `frame`.
+bool openOutput(MusicPlayer& p, int rate, int64_t frames)
+{
+    p.prepared = false;
+    p.outputRate = rate;
+    return p.output.open(rate, frames, [&p](float* out, int n, int channels) { return fillOutput(p, out, n, channels); });
+}
+
+// Opens `fileName` and, live, the output at its rate where that differs
+// (or where the output holds the whole stream); a stream the output was
+// readied with stays as it is.
+bool openStream(MusicPlayer& p, const char* fileName)
+{
+    if (p.prepared && p.fileName == fileName)
+        return true;
+    if (!p.decoder.open(fileName))
+        return false;
+    p.fileName = fileName;
+    if (!p.offlineClock && (p.outputRate != p.decoder.rate() || platform::MusicOutput::takesWholeStream()))
+        p.initialised = openOutput(p, p.decoder.rate(), p.decoder.totalFrames());
+    return p.initialised;
+}
+
+// Decodes on this thread until the history reaches `frame`. Live, a jump
+// further than the history holds (a page left in the background while its
+// music played on) moves the stream instead of decoding all the way.
 void decodeUpTo(MusicPlayer& p, int64_t frame)
 {
+    const int64_t keep = audio::SampleHistory::capacity / 2;
+    if (!p.offlineClock && frame - p.history.end() > keep && p.decoder.seekFrame(frame - keep))
+        p.history.restartAt(p.decoder.positionFrame());
     while (p.history.end() < frame)
         decodeChunk(p, static_cast<int>(std::min<int64_t>(chunkFrames, frame - p.history.end())));
 }
+
+int64_t nsToFrames(int64_t ns, int rate) { return ns * rate / 1'000'000'000; }
 
 } // namespace
 
@@ -130,12 +136,14 @@ void initMusic(void* window)
 {
     musicWindow = window;
     MusicPlayer& p = ensurePlayer();
+    if (p.initialised && p.offlineClock == offlineClockRequested)
+        return; // opened while loading
     p.offlineClock = offlineClockRequested;
     if (p.offlineClock) {
         p.initialised = true;
         return;
     }
-    p.initialised = p.device.open(probeRate, 2, bufferFramesWanted(), fillOutput);
+    p.initialised = openOutput(p, probeRate, 0);
     if (!p.initialised)
         platform::showMessageBox("BASS error", "BASS", musicWindow);
 }
@@ -144,15 +152,30 @@ void loadMusic(const char* fileName)
 {
     MusicPlayer& p = ensurePlayer();
     musicStream = 0;
-    if (p.initialised && fileName && p.decoder.open(fileName)) {
-        // Play at the stream's own rate; SDL converts to what the output takes.
-        if (!p.offlineClock && p.device.rate() != p.decoder.rate())
-            p.initialised = p.device.open(p.decoder.rate(), 2, bufferFramesWanted(), fillOutput);
-        if (p.initialised)
-            musicStream = 1;
-    }
+    if (p.initialised && fileName && openStream(p, fileName))
+        musicStream = 1;
     if (musicStream == 0)
         platform::showMessageBox("BASS error, file not found?", "BASS", musicWindow);
+}
+
+bool prepareMusic(const char* fileName)
+{
+    if (offlineClockRequested || !platform::MusicOutput::takesWholeStream())
+        return true;
+    MusicPlayer& p = ensurePlayer();
+    if (!p.initialised) {
+        // Quietly: what fails here, initMusic and loadMusic say at the start.
+        if (p.triedPreparing || !fileName)
+            return true;
+        p.triedPreparing = true;
+        p.offlineClock = nullptr;
+        if (!p.decoder.open(fileName) || !openOutput(p, p.decoder.rate(), p.decoder.totalFrames()))
+            return true;
+        p.initialised = true;
+        p.fileName = fileName;
+    }
+    p.prepared = p.prepared || p.output.prepare();
+    return p.prepared;
 }
 
 bool playMusic(double startSeconds)
@@ -169,7 +192,7 @@ bool playMusic(double startSeconds)
     const uint32_t bytePosition = bytes >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
     const int64_t sourceFrame = bytePosition / (p.decoder.channels() * 2);
 
-    // Seeks before the device runs, so that no buffer from the stream's
+    // Seeks before the output runs, so that no buffer from the stream's
     // beginning is heard first.
     bool ok = false;
     {
@@ -178,59 +201,54 @@ bool playMusic(double startSeconds)
         p.startFrame = p.decoder.positionFrame();
         p.history.restartAt(p.startFrame);
     }
-    p.playing.store(true, std::memory_order_release);
+    p.playing = true;
+    p.frameAsked.reset();
     if (p.offlineClock)
         p.startTick = p.offlineClock->ticks();
     else
-        p.device.start();
+        p.output.start(p.startFrame);
     return ok;
 }
 
-audio::OutputReport musicOutputReport()
+std::optional<int64_t> musicHeardNs(int64_t momentNs)
 {
-    audio::OutputReport r;
-    if (!player || musicStream == 0 || player->offlineClock || !player->playing.load())
-        return r;
+    if (!player || musicStream == 0 || !player->playing)
+        return std::nullopt;
     MusicPlayer& p = *player;
-    const uint64_t word = p.report.load(std::memory_order_acquire);
-    if (word == 0)
-        return r;
-    // Read after the report, so the report is never newer than now.
-    const int64_t nowUs = platform::monotonicNs() / 1000;
-    const uint32_t ageUs = static_cast<uint32_t>(nowUs) - static_cast<uint32_t>(word);
-    r.frame = static_cast<int64_t>(word >> 32) - 1;
-    r.timeNs = (nowUs - ageUs) * 1000;
-    r.rate = p.decoder.rate();
-    r.bufferFrames = p.device.bufferedFrames();
-    r.latencyFrames = r.bufferFrames * latencyPercentOfBuffer / 100;
-    return r;
+    const int rate = p.decoder.rate();
+    if (p.offlineClock) {
+        const uint32_t elapsed = p.offlineClock->ticks() - p.startTick;
+        return p.startFrame * 1'000'000'000 / rate + static_cast<int64_t>(elapsed) * 1'000'000;
+    }
+    const int64_t ns = p.output.heardNs(momentNs);
+    p.frameAsked = nsToFrames(ns, rate);
+    return ns;
 }
 
 int64_t musicHeardFrame()
 {
-    if (!player || musicStream == 0 || !player->playing.load())
+    if (!player || musicStream == 0 || !player->playing)
         return 0;
     MusicPlayer& p = *player;
     if (p.offlineClock) {
         const uint32_t elapsed = p.offlineClock->ticks() - p.startTick;
         return p.startFrame + static_cast<int64_t>(elapsed) * p.decoder.rate() / 1000;
     }
-    // Moves on at real speed between callbacks, so that the spectrum does
-    // not step once per (long) buffer; never beyond what was decoded.
-    const audio::OutputReport r = musicOutputReport();
-    if (r.rate == 0)
-        return p.startFrame;
-    const int64_t since = (platform::monotonicNs() - r.timeNs) * r.rate / 1'000'000'000;
-    return std::clamp(r.frame - r.latencyFrames + since, p.startFrame, std::max(p.startFrame, r.frame + r.bufferFrames));
+    const int64_t heard =
+        p.frameAsked ? *p.frameAsked : nsToFrames(p.output.heardNs(platform::monotonicNs()), p.decoder.rate());
+    // Where the audio thread decodes, nothing beyond what it has handed to
+    // the output has been heard (the position may run on the clock).
+    return platform::MusicOutput::takesWholeStream() ? heard : std::min(heard, p.history.end());
 }
 
 uint32_t getMusicSpectrum(float* buffer)
 {
-    if (!player || musicStream == 0 || !player->playing.load() || !buffer)
+    if (!player || musicStream == 0 || !player->playing || !buffer)
         return 0xFFFFFFFFu;
     MusicPlayer& p = *player;
     const int64_t heard = musicHeardFrame();
-    if (p.offlineClock)
+    // Where no audio thread decodes, this thread does, as far as is heard.
+    if (p.offlineClock || platform::MusicOutput::takesWholeStream())
         decodeUpTo(p, heard);
     for (int attempt = 0; attempt < 4; ++attempt)
         if (p.history.copyWindow(heard, p.window.data(), audio::spectrumFftSize))
@@ -239,12 +257,20 @@ uint32_t getMusicSpectrum(float* buffer)
     return musicSpectrumSize * sizeof(float);
 }
 
+void stopMusic()
+{
+    if (!player)
+        return;
+    player->playing = false;
+    if (!player->offlineClock)
+        player->output.stop();
+    musicStream = 0;
+}
+
 void shutdownMusic()
 {
-    if (player) {
-        player->playing.store(false);
-        player->device.close();
-    }
+    if (player)
+        player->output.close();
     player.reset();
     musicStream = 0;
     musicWindow = nullptr;

@@ -1,13 +1,12 @@
-// The show's music: one Ogg Vorbis stream played once, and the spectrum of
-// what is heard. Main-thread API; decoding runs on the audio thread.
+// The show's music: one Ogg Vorbis stream played through the platform's
+// music output, and the spectrum of what is heard. Main-thread API; on the
+// desktop, decoding runs on the audio thread.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 class ShowClock;
-}
-namespace audio {
-struct OutputReport;
 }
 
 // The stream handle: 0 while no stream exists.
@@ -22,24 +21,36 @@ extern float musicSpectrum[musicSpectrumSize];
 // Opens the audio output (or, for offline rendering, nothing). "BASS error"
 // when there is no output.
 void initMusic(void* window);
-// Opens the stream. "BASS error, file not found?" when it cannot.
+// Opens the stream. "BASS error, file not found?" when it cannot. Output
+// and stream readied by prepareMusic are kept.
 void loadMusic(const char* fileName);
+// While loading: readies output and stream where the output needs the
+// whole stream before it starts (a page), a slice per call; true once
+// ready, at once where there is nothing to ready (the desktop, offline).
+// Says nothing when it fails: initMusic and loadMusic do, at the start.
+bool prepareMusic(const char* fileName);
 // Starts playback, then seeks to `startSeconds`. Returns false when the
 // seek did not happen.
 bool playMusic(double startSeconds);
-// Fills 256 magnitudes into `buffer`; returns the bytes written, or
-// 0xFFFFFFFF (and leaves the buffer alone) without a stream.
+// Fills 256 magnitudes into `buffer`, of the music at the position
+// musicHeardNs last gave (the frame being drawn), or heard now when it has
+// not been asked since playMusic; returns the bytes written, or 0xFFFFFFFF
+// (and leaves the buffer alone) without a stream.
 uint32_t getMusicSpectrum(float* buffer);
+// Nanoseconds of the stream heard at `momentNs` (platform::monotonicNs's
+// clock), see platform::MusicOutput::heardNs; offline, where the clock has
+// moved the music since playMusic. Nothing while no stream plays.
+std::optional<int64_t> musicHeardNs(int64_t momentNs);
 
 // Offline rendering: no sound; the position heard follows `clock` from the
 // moment playMusic ran. Null (the default) plays on the audio device. Call
 // before initMusic; the clock must outlive the music.
 void setMusicOffline(const platform::ShowClock* clock);
-// The audio output's latest callback; rate 0 when there is none to follow
-// (offline, no device, not playing, or no callback yet).
-audio::OutputReport musicOutputReport();
-// Frames of the stream heard so far (for tests and diagnostics).
+// The stream frame getMusicSpectrum analyses up to (for tests and diagnostics).
 int64_t musicHeardFrame();
+// Stops the music; musicStream returns to 0. Output and stream stay open,
+// so loadMusic and playMusic play again without opening them anew.
+void stopMusic();
 // Closes the device first, so the audio thread has stopped before the
 // stream and its buffers are released; the music globals return to zero.
 void shutdownMusic();

@@ -51,6 +51,12 @@ void AudioDevice::start()
         SDL_PauseAudioDevice(device, 0);
 }
 
+void AudioDevice::pause()
+{
+    if (device)
+        SDL_PauseAudioDevice(device, 1);
+}
+
 void AudioDevice::close()
 {
     if (device) {

@@ -20,6 +20,9 @@ public:
     // no usable output.
     bool open(int rate, int channels, int bufferFrames, AudioPullFn pull);
     void start();
+    // Pauses the device; on return the callback is not running and is not
+    // called again until start().
+    void pause();
     void close();
 
     bool isOpen() const { return device != 0; }

@@ -61,7 +61,7 @@ describe('a live page', () => {
   let live;
   const seen = {};
   before(async () => {
-    live = await openPage('', { beforeLoad: countAudio });
+    live = await openPage('?framelog', { beforeLoad: watchAudio });
     await waitForState(live.page, ['ready', 'finished'], 120000);
     seen.readyState = await live.page.evaluate(() => window.q9.state);
     seen.prompt = await live.page.$eval('#prompt', (e) => !e.hidden && e.textContent);
@@ -74,8 +74,23 @@ describe('a live page', () => {
     seen.playing = await canvasShot(live.page);
     keepShot('web_playing.png', seen.playing);
     seen.audio = await live.page.evaluate(() => {
-      const context = Module.SDL2 && Module.SDL2.audioContext;
-      return { state: context && context.state, ...window.q9Audio };
+      const audio = window.q9Audio;
+      const seen = {
+        buffers: audio.buffers.map((b) => ({ seconds: b.buffer.duration, channels: b.buffer.numberOfChannels, made: b.made })),
+        starts: audio.starts.length,
+        scriptProcessors: audio.scriptProcessors,
+        frameLog: window.q9.frameLog,
+      };
+      const first = audio.starts[0];
+      if (!first) return seen;
+      const samples = new Float32Array(first.tap.fftSize);
+      first.tap.getFloatTimeDomainData(samples);
+      let peak = 0;
+      for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      const context = first.node.context;
+      // The frame log and the context's clock are read at one moment.
+      return { ...seen, state: context.state, playedSeconds: context.currentTime - first.when, peak,
+        now: performance.now(), renderedMs: (context.currentTime - first.when) * 1000 };
     });
   }, { timeout: 200000 });
   after(async () => live && live.close());
@@ -87,6 +102,26 @@ describe('a live page', () => {
     assert.ok(meanBrightness(ready) > 20, `loading screen mean brightness ${meanBrightness(ready)}`);
   });
 
+  test('behind "Click to play" the loading bar is full', () => {
+    const [music, full] = desktopLoadingScreens([34, 35]);
+    const ready = readPng(seen.ready);
+    // Where the desktop's last update changed its screen, the bar's last
+    // step: the page's screen there is the last update's, not the one before.
+    const difference = (a, b, i) => Math.abs(a.rgb[i] - b.rgb[i]) + Math.abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+      Math.abs(a.rgb[i + 2] - b.rgb[i + 2]);
+    let changed = 0;
+    let fromFull = 0;
+    let fromMusic = 0;
+    for (let i = 0; i < full.rgb.length; i += 3) {
+      if (difference(full, music, i) < 60) continue;
+      changed += 1;
+      fromFull += difference(ready, full, i);
+      fromMusic += difference(ready, music, i);
+    }
+    assert.ok(changed >= 20, `the last update changed ${changed} pixels`);
+    assert.ok(fromFull < fromMusic / 4, `off the full bar by ${fromFull / changed}, off the one before by ${fromMusic / changed}`);
+  });
+
   test('after the click the show draws something other than the loading screen', () => {
     const ready = readPng(seen.ready);
     const playing = readPng(seen.playing);
@@ -95,11 +130,41 @@ describe('a live page', () => {
     assert.ok(ssim < 0.5, `the show frame looks like the loading screen (SSIM ${ssim.toFixed(3)})`);
   });
 
-  test('the audio context runs and the music reaches it', () => {
-    assert.strictEqual(seen.audio.state, 'running');
-    // Four seconds of music at 44.1 or 48 kHz, not silence.
-    assert.ok(seen.audio.frames > 44100, `${seen.audio.frames} sample frames played`);
-    assert.ok(seen.audio.peak > 0.05, `loudest sample ${seen.audio.peak}`);
+  test('the music was decoded once while loading and plays from a buffer in the browser\'s audio engine', () => {
+    const audio = seen.audio;
+    assert.strictEqual(audio.state, 'running');
+    assert.strictEqual(audio.buffers.length, 1, JSON.stringify(audio.buffers));
+    assert.ok(audio.buffers[0].seconds > 80, `the buffer holds ${audio.buffers[0].seconds} s of music`);
+    assert.strictEqual(audio.buffers[0].channels, 2);
+    assert.strictEqual(audio.buffers[0].made, 'loading', 'the music was decoded after loading');
+    assert.strictEqual(audio.starts, 1);
+    assert.strictEqual(audio.scriptProcessors, 0, 'music fed from the page\'s thread');
+    // Four seconds after the click, the context has played most of them, not silence.
+    assert.ok(audio.playedSeconds > 3, `${audio.playedSeconds} s of music played`);
+    assert.ok(audio.peak > 0.05, `loudest sample ${audio.peak}`);
+  });
+
+  test('with framelog the page logs each frame\'s moment and show time, which follows the music', () => {
+    const log = seen.audio.frameLog;
+    assert.ok(Array.isArray(log) && log.length > 60, `${log && log.length} frames logged`);
+    for (const [i, entry] of log.entries()) {
+      assert.ok(entry.length === 2 && entry.every(Number.isFinite), `entry ${i}: ${JSON.stringify(entry)}`);
+      if (i > 0) {
+        assert.ok(entry[0] > log[i - 1][0], `entry ${i}: seen before the frame before it`);
+        assert.ok(entry[1] >= log[i - 1][1], `entry ${i}: show time went back`);
+      }
+    }
+    // Over the last two seconds show time runs at the speed of the moments seen.
+    const last = log[log.length - 1];
+    const earlier = log.find((e) => e[0] >= last[0] - 2000);
+    const speed = (last[1] - earlier[1]) / (last[0] - earlier[0]);
+    assert.ok(speed > 0.9 && speed < 1.1, `show time ran at ${speed} of real time`);
+    // Seen a frame or two from now, behind what the context has rendered by
+    // no more than its latency.
+    const { now, renderedMs } = seen.audio;
+    assert.ok(last[0] > now - 100 && last[0] < now + 60, `last frame seen at ${last[0] - now} ms from now`);
+    const behind = renderedMs + (last[0] - now) - last[1];
+    assert.ok(behind > -40 && behind < 400, `show time ${behind} ms behind the music rendered`);
   });
 
   test('no console errors and no failed requests', () => {
@@ -107,25 +172,49 @@ describe('a live page', () => {
   });
 });
 
-// Runs in the page before its scripts: counts the sample frames each
-// script processor (SDL's audio output) produces, and the loudest sample.
-function countAudio() {
-  window.q9Audio = { frames: 0, peak: 0 };
-  const native = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-  const create = BaseAudioContext.prototype.createScriptProcessor;
-  BaseAudioContext.prototype.createScriptProcessor = function (...args) {
-    const node = create.apply(this, args);
-    Object.defineProperty(node, 'onaudioprocess', {
-      get: () => native.get.call(node),
-      set: (handler) => native.set.call(node, (event) => {
-        handler(event);
-        const out = event.outputBuffer;
-        window.q9Audio.frames += out.length;
-        for (let c = 0; c < out.numberOfChannels; ++c)
-          for (const v of out.getChannelData(c)) window.q9Audio.peak = Math.max(window.q9Audio.peak, Math.abs(v));
-      }),
+// The desktop's loading screens `numbers` at the tests' size, as PNG pictures.
+function desktopLoadingScreens(numbers) {
+  assert.ok(fs.existsSync(desktopShow), `no desktop build at ${desktopShow}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'q9-desktop-loading-'));
+  try {
+    // One show frame after the loading screens.
+    execFileSync(desktopShow, [`--frames=${dir}`, '--fps=1000', '--start=85999', `--width=${size.width}`,
+      `--height=${size.height}`], {
+      cwd: path.dirname(desktopShow),
+      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+      stdio: ['ignore', 'ignore', 'pipe'],
+      timeout: 120000,
     });
-    return node;
+    return numbers.map((n) => readPng(fs.readFileSync(path.join(dir, `loading_${String(n).padStart(2, '0')}.png`))));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Runs in the page before its scripts: records every AudioBuffer made (and
+// the page's state then), every buffer source started, with an analyser
+// tapping it, and every script processor made.
+function watchAudio() {
+  const audio = (window.q9Audio = { buffers: [], starts: [], scriptProcessors: 0 });
+  const NativeBuffer = window.AudioBuffer;
+  window.AudioBuffer = function AudioBuffer(options) {
+    const buffer = new NativeBuffer(options);
+    audio.buffers.push({ buffer, made: window.q9 && window.q9.state });
+    return buffer;
+  };
+  window.AudioBuffer.prototype = NativeBuffer.prototype;
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (when, ...rest) {
+    const tap = this.context.createAnalyser();
+    tap.fftSize = 32768;
+    this.connect(tap);
+    audio.starts.push({ node: this, buffer: this.buffer, when, tap });
+    return start.call(this, when, ...rest);
+  };
+  const createScriptProcessor = BaseAudioContext.prototype.createScriptProcessor;
+  BaseAudioContext.prototype.createScriptProcessor = function (...args) {
+    audio.scriptProcessors += 1;
+    return createScriptProcessor.apply(this, args);
   };
 }
 
@@ -160,7 +249,7 @@ test('the canvas keeps 16:9 inside a wider window and draws at the pixel ratio; 
 });
 
 test('a key starts the show, and at its end "Play again" plays it once more', { timeout: 180000 }, async () => {
-  const run = await openPage('?start=84500');
+  const run = await openPage('?start=84500', { beforeLoad: watchAudio });
   try {
     await waitForState(run.page, ['ready'], 120000);
     await run.page.keyboard.press('Space');
@@ -173,6 +262,14 @@ test('a key starts the show, and at its end "Play again" plays it once more', { 
     await waitForState(run.page, ['playing'], 20000);
     await waitForState(run.page, ['finished'], 30000);
     assert.strictEqual(await run.page.evaluate(() => window.q9.status), 0);
+    const audio = await run.page.evaluate(() => ({
+      buffers: window.q9Audio.buffers.length,
+      starts: window.q9Audio.starts.length,
+      sameBuffer: window.q9Audio.starts.every((s) => s.buffer === window.q9Audio.starts[0].buffer),
+      frameLog: 'frameLog' in window.q9,
+    }));
+    assert.deepStrictEqual(audio, { buffers: 1, starts: 2, sameBuffer: true, frameLog: false },
+      'played again from a new source on the one buffer, with no frame log unless asked for');
     assert.deepStrictEqual(run.problems, []);
   } finally {
     await run.close();
@@ -264,6 +361,35 @@ test('browser frames match the desktop frames at the same show times and size', 
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// Each names the option as the address writes it, never as the program's
+// command-line flag; the sizes are more than WebGL draws anywhere.
+const unusableAddresses = [
+  ['?start=abc', 'start=abc'],
+  ['?frames&fps=0', 'fps=0'],
+  ['?width=100000', 'width=100000'],
+  ['?height=99999', 'height=99999'],
+  ['?frames&width=99999&height=99999', 'width=99999 and height=99999'],
+  ['?width=abc', 'width=abc'],
+];
+
+test('an address option the page cannot use is named on the page and nothing starts', { timeout: 600000 }, async () => {
+  for (const [query, named] of unusableAddresses) {
+    const run = await openPage(query);
+    try {
+      await waitForState(run.page, ['refused'], 60000);
+      const message = await run.page.$eval('#message', (e) => ({ shown: e.offsetHeight > 0, text: e.textContent }));
+      assert.ok(message.shown, `${query}: the message is not visible`);
+      assert.ok(message.text.includes(`option${named.includes(' and ') ? 's' : ''} ${named} cannot be used`),
+        `${query}: ${message.text}`);
+      assert.ok(!message.text.includes('--'), `${query} named as a command-line flag: ${message.text}`);
+      assert.strictEqual(await run.page.$eval('#prompt', (e) => e.hidden), true);
+      assert.deepStrictEqual(run.problems, []);
+    } finally {
+      await run.close();
+    }
   }
 });
 

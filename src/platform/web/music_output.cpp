@@ -1,0 +1,218 @@
+// The page's music output: the browser's audio engine plays the whole
+// stream from an AudioBuffer, so nothing on the page's only thread can make
+// a gap in it; the stream is pulled into that buffer once, while loading.
+// The position heard is read from the audio context's own clock.
+#include "platform/music_output.h"
+
+#include "audio/heard_clock.h"
+#include "platform/tick_clock.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Frames pulled per call of the pull function while preparing.
+constexpr int pullFrames = 8192;
+// Preparing pulls for this long per frame: the page still answers clicks
+// and keys, and the work is done in about as many frames as it takes
+// tens of milliseconds.
+constexpr double sliceMs = 40.0;
+// The music is scheduled this far after the gesture, so that the audio
+// engine has not yet rendered past the moment it starts at.
+constexpr double leadSeconds = 0.1;
+// The audio engine's buffers: on a busy machine (load 11 on two cores)
+// Chromium's "interactive" and "playback" buffers (12 and 23 ms) ran dry for
+// 0.05 to 0.34 s in 15 s of music, a tenth of a second never. Their
+// latency is no matter: the position heard is read from the engine's clock.
+constexpr double bufferSeconds = 0.1;
+
+// The page keeps each output's audio objects in a list of its own; the
+// program holds their index. 0 means none.
+EM_JS(int, webAudioCreate, (int rate, double frames), {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || typeof AudioBuffer === 'undefined')
+        return 0;
+    var record = { buffer: null, context: null, source: null };
+    if (frames > 0) {
+        try {
+            record.buffer = new AudioBuffer({ length: frames, numberOfChannels: 2, sampleRate: rate });
+        } catch (e) {
+            return 0; // a rate or length the browser cannot hold
+        }
+    }
+    var list = Module.q9MusicOutputs || (Module.q9MusicOutputs = [null]);
+    list.push(record);
+    return list.length - 1;
+});
+
+EM_JS(void, webAudioRelease, (int id), {
+    var record = Module.q9MusicOutputs[id];
+    if (record.source) record.source.stop();
+    if (record.context) record.context.close();
+    Module.q9MusicOutputs[id] = null;
+});
+
+EM_JS(void, webAudioFill, (int id, const float* left, const float* right, double offset, int count), {
+    var buffer = Module.q9MusicOutputs[id].buffer;
+    buffer.copyToChannel(HEAPF32.subarray(left >> 2, (left >> 2) + count), 0, offset);
+    buffer.copyToChannel(HEAPF32.subarray(right >> 2, (right >> 2) + count), 1, offset);
+});
+
+// Inside the viewer's gesture: the context is made (at the buffer's rate,
+// so that nothing is resampled where the device allows, and with buffers of
+// `latency` seconds) or resumed, and a new source plays the buffer from
+// `offsetFrames` at a whole frame of context time. Returns that time.
+EM_JS(double, webAudioStart, (int id, double offsetFrames, double lead, double latency), {
+    var record = Module.q9MusicOutputs[id];
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!record.context) {
+        var options = { latencyHint: latency, sampleRate: record.buffer ? record.buffer.sampleRate : 44100 };
+        try {
+            record.context = new Context(options);
+        } catch (e) {
+            record.context = new Context({ latencyHint: latency });
+        }
+    }
+    var context = record.context;
+    if (context.state !== 'running') {
+        var resumed = context.resume();
+        if (resumed) resumed.catch(function() {});
+    }
+    var rate = context.sampleRate;
+    var when = (Math.ceil(context.currentTime * rate) + Math.round(lead * rate)) / rate;
+    if (record.buffer) {
+        var source = context.createBufferSource();
+        source.buffer = record.buffer;
+        source.connect(context.destination);
+        source.start(when, offsetFrames / record.buffer.sampleRate);
+        record.source = source;
+    }
+    return when;
+});
+
+EM_JS(void, webAudioStop, (int id), {
+    var record = Module.q9MusicOutputs[id];
+    if (record.source) {
+        record.source.stop();
+        record.source.disconnect();
+        record.source = null;
+    }
+});
+
+// Writes the clock reading into out[0..5]: now (ms), currentTime (0 unless
+// running), the output timestamp's context and performance times (0 where
+// not given), the latency after rendering and the output latency alone (s).
+EM_JS(void, webAudioRead, (int id, double* out), {
+    var context = Module.q9MusicOutputs[id].context;
+    var at = out >> 3;
+    HEAPF64[at] = performance.now();
+    var running = context && context.state === 'running';
+    HEAPF64[at + 1] = running ? context.currentTime : 0;
+    var stamp = running && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    HEAPF64[at + 2] = stamp && stamp.contextTime ? stamp.contextTime : 0;
+    HEAPF64[at + 3] = stamp && stamp.performanceTime ? stamp.performanceTime : 0;
+    HEAPF64[at + 4] = running ? (context.outputLatency || 0) + (context.baseLatency || 0) : 0;
+    HEAPF64[at + 5] = running ? context.outputLatency || 0 : 0;
+});
+
+} // namespace
+
+struct MusicOutput::State {
+    int id = 0;
+    int rate = 0;
+    int64_t frames = 0;
+    int64_t pulled = 0;
+    MusicPull pull;
+    std::vector<float> interleaved = std::vector<float>(pullFrames * 2);
+    std::vector<float> left = std::vector<float>(pullFrames);
+    std::vector<float> right = std::vector<float>(pullFrames);
+    std::optional<audio::ContextClock> context;
+    std::optional<audio::HeardClock> heard;
+
+    // Pulls the next frames into the browser's buffer; false at the end.
+    bool pullSlice()
+    {
+        const int n = static_cast<int>(std::min<int64_t>(pullFrames, frames - pulled));
+        if (n <= 0)
+            return false;
+        if (!pull(interleaved.data(), n, 2))
+            return true; // not now; the next slice asks again
+        for (int i = 0; i < n; ++i) {
+            left[i] = interleaved[2 * i];
+            right[i] = interleaved[2 * i + 1];
+        }
+        webAudioFill(id, left.data(), right.data(), static_cast<double>(pulled), n);
+        pulled += n;
+        return true;
+    }
+};
+
+MusicOutput::MusicOutput() : state(std::make_unique<State>()) {}
+
+MusicOutput::~MusicOutput() { close(); }
+
+bool MusicOutput::takesWholeStream() { return true; }
+
+bool MusicOutput::open(int rate, int64_t frames, MusicPull pull)
+{
+    close();
+    state->id = webAudioCreate(rate, static_cast<double>(frames));
+    state->rate = rate;
+    state->frames = state->id ? frames : 0;
+    state->pulled = 0;
+    state->pull = std::move(pull);
+    return state->id != 0;
+}
+
+void MusicOutput::close()
+{
+    if (state->id)
+        webAudioRelease(state->id);
+    state->id = 0;
+    state->heard.reset();
+}
+
+bool MusicOutput::isOpen() const { return state->id != 0; }
+
+bool MusicOutput::prepare()
+{
+    const double until = emscripten_get_now() + sliceMs;
+    while (emscripten_get_now() < until)
+        if (!state->pullSlice())
+            return true;
+    return false;
+}
+
+void MusicOutput::start(int64_t frame)
+{
+    if (!state->id)
+        return;
+    webAudioStop(state->id);
+    const double scheduledMs = emscripten_get_now();
+    const double when = webAudioStart(state->id, static_cast<double>(frame), leadSeconds, bufferSeconds);
+    state->context.emplace(audio::ContextSchedule{when, frame, state->rate, scheduledMs});
+    state->heard.emplace(frame * 1'000'000'000 / std::max(state->rate, 1), monotonicNs());
+}
+
+void MusicOutput::stop()
+{
+    if (state->id)
+        webAudioStop(state->id);
+}
+
+int64_t MusicOutput::heardNs(int64_t momentNs)
+{
+    if (!state->heard)
+        return 0;
+    double values[6] = {};
+    webAudioRead(state->id, values);
+    const audio::ContextClockReading reading{values[0], values[1], values[2], values[3], values[4], values[5]};
+    return state->heard->position(momentNs, state->context->report(reading));
+}
+
+} // namespace platform
