@@ -51,8 +51,8 @@ case "$mode" in
       pulseaudio pulseaudio-utils
       desktop-file-utils lintian dpkg-dev appstream appstream-compose
       debootstrap git)
-    # The browser build and its tests in a real browser.
-    packages+=(emscripten nodejs npm chromium)
+    # The browser build and its tests in real browsers.
+    packages+=(emscripten nodejs npm chromium firefox-esr)
     ;;
   *)
     echo "usage: $0 play [show options] | test | web [build] | packages play|test|web" >&2

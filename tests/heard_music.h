@@ -40,9 +40,14 @@ public:
     // Samples may differ by `tolerance` (float to s16 rounding).
     static constexpr int tolerance = 2;
 
-    HeardMusic(const std::vector<int16_t>& recording, const std::vector<int16_t>& music, int64_t expectedStart)
-        : rec(recording), ref(music)
+    // A piece is looked for up to 10 s behind where the music stood (after a
+    // dropout) and up to `ahead` frames past it: a sound server only ever
+    // puts the music behind, a player that skips music moves it forward.
+    HeardMusic(const std::vector<int16_t>& recording, const std::vector<int16_t>& music, int64_t expectedStart,
+               int64_t ahead = 4096)
+        : rec(recording), ref(music), searchAhead(ahead)
     {
+        indexMusic();
         align(expectedStart);
     }
 
@@ -97,16 +102,48 @@ private:
                 return false;
         return true;
     }
+    // Music frames sorted by left sample, each value's frames in order:
+    // sound that is no music (a page that breaks up) is then told apart
+    // without scanning seconds of music for every recorded frame.
+    void indexMusic()
+    {
+        valueStart.assign(65537, 0);
+        for (int64_t m = 0; m < refFrames(); ++m)
+            ++valueStart[ref[2 * m] + 32769];
+        for (size_t v = 1; v < valueStart.size(); ++v)
+            valueStart[v] += valueStart[v - 1];
+        byLeft.resize(static_cast<size_t>(refFrames()));
+        std::vector<int64_t> next(valueStart.begin(), valueStart.end() - 1);
+        for (int64_t m = 0; m < refFrames(); ++m)
+            byLeft[static_cast<size_t>(next[ref[2 * m] + 32768]++)] = m;
+    }
+    // The music frames in [lo, hi] whose left sample may be recorded frame
+    // `r`'s, in order.
+    std::vector<int64_t> candidates(int64_t r, int64_t lo, int64_t hi) const
+    {
+        std::vector<int64_t> frames;
+        const int left = rec[2 * r];
+        for (int v = std::max(-32768, left - tolerance); v <= std::min(32767, left + tolerance); ++v) {
+            const auto first = byLeft.begin() + valueStart[v + 32768];
+            const auto last = byLeft.begin() + valueStart[v + 32769];
+            frames.insert(frames.end(), std::lower_bound(first, last, lo), std::upper_bound(first, last, hi));
+        }
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    }
     // The music frame that recorded frame `r` starts, searched outward from
     // `hint` (a dropout only ever puts the music behind); -1 if none.
     int64_t locate(int64_t r, int64_t hint, int64_t below, int64_t above) const
     {
-        for (int64_t m = hint; m >= std::max<int64_t>(0, hint - below); --m)
-            if (runMatches(r, m))
-                return m;
-        for (int64_t m = hint + 1; m <= std::min(refFrames() - 1, hint + above); ++m)
-            if (runMatches(r, m))
-                return m;
+        const std::vector<int64_t> near =
+            candidates(r, std::max<int64_t>(0, hint - below), std::min(refFrames() - 1, hint + above));
+        const auto split = std::upper_bound(near.begin(), near.end(), hint);
+        for (auto m = split; m != near.begin();)
+            if (runMatches(r, *--m))
+                return *m;
+        for (auto m = split; m != near.end(); ++m)
+            if (runMatches(r, *m))
+                return *m;
         return -1;
     }
     void align(int64_t expectedStart)
@@ -119,7 +156,7 @@ private:
                 continue;
             }
             const int64_t hint = first ? expectedStart : r + hintShift;
-            const int64_t m = first ? locate(r, hint, refFrames(), refFrames()) : locate(r, hint, 10 * 44100, 4096);
+            const int64_t m = first ? locate(r, hint, refFrames(), refFrames()) : locate(r, hint, 10 * 44100, searchAhead);
             if (m < 0) {
                 stray += 1;
                 ++r;
@@ -162,6 +199,9 @@ private:
 
     const std::vector<int16_t>& rec;
     const std::vector<int16_t>& ref;
+    const int64_t searchAhead;
+    std::vector<int64_t> valueStart; // into byLeft, by left sample + 32768
+    std::vector<int64_t> byLeft;
     std::vector<HeardPiece> found;
     int64_t stray = 0;
 };

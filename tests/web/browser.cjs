@@ -1,13 +1,25 @@
-// Starts Debian's Chromium headless through puppeteer-core, with a CPU WebGL
-// (SwiftShader) and nothing that reaches out to the network by itself.
+// Starts a browser through puppeteer-core with nothing that reaches out to
+// the network by itself: Debian's Chromium headless with a CPU WebGL
+// (SwiftShader), or Debian's Firefox ESR in a real window on an Xvfb display
+// of its own (headless Firefox has no WebGL here; in a window it draws on
+// Mesa). Which one: launch({ browser }) or Q9_BROWSER, default chromium.
 'use strict';
 const path = require('path');
+const { startXvfb, startPulse } = require('./servers.cjs');
+
+const browsers = ['chromium', 'firefox'];
 
 // node_modules lives in a build folder, not beside this file.
 function puppeteer() {
   const modules = process.env.Q9_WEB_NODE_MODULES ||
     path.resolve(__dirname, '../../build-web/npm/node_modules');
   return require(path.join(modules, 'puppeteer-core'));
+}
+
+function browserName(asked) {
+  const name = asked || process.env.Q9_BROWSER || 'chromium';
+  if (!browsers.includes(name)) throw new Error(`unknown browser "${name}" (one of ${browsers.join(', ')})`);
+  return name;
 }
 
 const quietFlags = [
@@ -34,13 +46,104 @@ function chromiumFlags({ webgl = true, autoplay = true } = {}) {
   return flags;
 }
 
-function launch(options = {}) {
-  return puppeteer().launch({
-    executablePath: process.env.Q9_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: chromiumFlags(options),
-    defaultViewport: options.viewport || { width: 640, height: 360 },
-  });
+// On top of what puppeteer sets for Firefox: no telemetry, studies,
+// first-run pages, update or list downloads, and no guesses at the network.
+const quietFirefoxPrefs = {
+  'toolkit.telemetry.enabled': false,
+  'toolkit.telemetry.unified': false,
+  'toolkit.telemetry.archive.enabled': false,
+  'toolkit.telemetry.server': '',
+  'browser.ping-centre.telemetry': false,
+  'app.normandy.enabled': false,
+  'app.shield.optoutstudies.enabled': false,
+  'messaging-system.rsexperimentloader.enabled': false,
+  'browser.aboutwelcome.enabled': false,
+  'browser.discovery.enabled': false,
+  'browser.region.network.url': '',
+  'browser.region.update.enabled': false,
+  'browser.topsites.contile.enabled': false,
+  'browser.newtabpage.activity-stream.feeds.section.topstories': false,
+  'browser.safebrowsing.provider.google4.updateURL': '',
+  'browser.safebrowsing.provider.mozilla.updateURL': '',
+  'extensions.systemAddon.update.enabled': false,
+  'extensions.blocklist.enabled': false,
+  'media.gmp-gmpopenh264.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'network.dns.disablePrefetch': true,
+  'network.prefetch-next': false,
+  'network.predictor.enabled': false,
+  'network.trr.mode': 5,
+  'security.OCSP.enabled': 0,
+  'security.remote_settings.crlite_filters.enabled': false,
+  // Honoured with MOZ_DISABLE_NONLOCAL_CONNECTIONS (below): no list syncs.
+  'services.settings.server': 'data:,#remote-settings-dummy/v1',
+};
+
+function firefoxPrefs({ webgl = true, autoplay = true } = {}) {
+  return {
+    ...quietFirefoxPrefs,
+    'webgl.disabled': !webgl,
+    // 0 lets sound start without a gesture; 1 waits for one, as by default.
+    'media.autoplay.default': autoplay ? 0 : 1,
+    'media.autoplay.block-webaudio': !autoplay,
+  };
 }
 
-module.exports = { launch, chromiumFlags };
+// Runs `stops` after the browser has closed, whatever happens.
+function closingAlso(browser, stops) {
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      for (const stop of stops) await stop();
+    }
+  };
+  return browser;
+}
+
+// `sound`: a PulseAudio client's environment (PULSE_SERVER and its folders)
+// to play through. Without it Chromium is muted, as puppeteer leaves it, and
+// Firefox gets a null-sink server of its own: with no sound server its
+// audio contexts never run.
+async function launch(options = {}) {
+  const name = browserName(options.browser);
+  const viewport = options.viewport || { width: 640, height: 360 };
+  if (name === 'chromium') {
+    return puppeteer().launch({
+      executablePath: process.env.Q9_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: chromiumFlags(options),
+      ignoreDefaultArgs: options.sound ? ['--mute-audio'] : [],
+      env: { ...process.env, ...options.sound },
+      defaultViewport: viewport,
+    });
+  }
+  const stops = [];
+  try {
+    const display = await startXvfb();
+    stops.push(display.stop);
+    let sound = options.sound;
+    if (!sound) {
+      const pulse = await startPulse();
+      stops.unshift(pulse.stop);
+      sound = pulse.env;
+    }
+    const browser = await puppeteer().launch({
+      browser: 'firefox',
+      executablePath: process.env.Q9_FIREFOX || '/usr/bin/firefox-esr',
+      headless: false,
+      extraPrefsFirefox: firefoxPrefs(options),
+      // Refuses every connection off this machine, whatever asks for one.
+      env: { ...process.env, ...sound, DISPLAY: display.display, MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1' },
+      defaultViewport: viewport,
+    });
+    return closingAlso(browser, stops);
+  } catch (error) {
+    for (const stop of stops) await stop();
+    throw error;
+  }
+}
+
+module.exports = { launch, browserName, chromiumFlags };

@@ -1,7 +1,8 @@
-// The show's page in Debian's Chromium (SwiftShader WebGL): loading screen,
-// "Click to play", the show and its music, frames against the desktop's,
-// and the messages for a browser without WebGL and a failed download.
-// Run: Q9_SITE=build-web/site Q9_SHOW=build/quorblestration9 node --test tests/web/
+// The show's page in a browser (Q9_BROWSER: chromium or firefox, see
+// browser.cjs): loading screen, "Click to play", the show and its music,
+// frames against the desktop's, and the messages for a browser without
+// WebGL and a failed download.
+// Run: Q9_SITE=build-web/site Q9_SHOW=build/quorblestration9 [Q9_BROWSER=firefox] node --test tests/web/
 'use strict';
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert');
@@ -252,7 +253,7 @@ test('a key starts the show, and at its end "Play again" plays it once more', { 
   const run = await openPage('?start=84500', { beforeLoad: watchAudio });
   try {
     await waitForState(run.page, ['ready'], 120000);
-    await run.page.keyboard.press('Space');
+    await run.page.keyboard.press(' ');
     await waitForState(run.page, ['playing'], 20000);
     await waitForState(run.page, ['finished'], 30000);
     await run.page.waitForSelector('#again:not([hidden])', { timeout: 5000 });

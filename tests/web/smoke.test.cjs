@@ -1,14 +1,16 @@
-// The browser test tools themselves: Debian's Chromium driven by
-// puppeteer-core runs a WebGL frame loop, plays audio and serves only the
-// site's folder. Run: node --test tests/web/
+// The browser test tools themselves: the browser (Q9_BROWSER, see
+// browser.cjs) driven by puppeteer-core runs a WebGL frame loop, plays audio
+// and serves only the site's folder. Run: node --test tests/web/
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
 const { serveFolder, fileFor } = require('./static_server.cjs');
-const { launch } = require('./browser.cjs');
+const { launch, browserName } = require('./browser.cjs');
 
 const folder = path.join(__dirname, 'smoke');
+// The CPU WebGL each draws with: Chromium's own, or Mesa's under Xvfb.
+const renderer = { chromium: /SwiftShader/i, firefox: /llvmpipe/i }[browserName()];
 
 test('the server maps addresses into its folder and nothing outside it', () => {
   const root = '/srv/site';
@@ -43,10 +45,10 @@ async function withPage(options, body) {
   }
 }
 
-test('a WebGL page gets animation frames and draws on SwiftShader', { timeout: 120000 }, async () => {
+test(`a WebGL page gets animation frames and draws on ${renderer.source}`, { timeout: 120000 }, async () => {
   await withPage({}, async (page) => {
     assert.strictEqual(await page.evaluate(() => window.webgl), true);
-    assert.match(await page.evaluate(() => window.renderer), /SwiftShader/i);
+    assert.match(await page.evaluate(() => window.renderer), renderer);
     // A page whose frame loop never advances stays at one or two ticks.
     await page.waitForFunction(() => window.ticks >= 30, { timeout: 60000 });
     // A frame read back while SwiftShader is starved can come back empty;
@@ -67,6 +69,9 @@ test('an audio context runs without a click and its clock advances', { timeout: 
       const oscillator = context.createOscillator();
       oscillator.connect(context.destination);
       oscillator.start();
+      // Firefox's first context can take a moment to reach its sound server.
+      for (let waited = 0; context.state !== 'running' && waited < 10000; waited += 50)
+        await new Promise((done) => setTimeout(done, 50));
       const before = context.currentTime;
       await new Promise((done) => setTimeout(done, 500));
       return { state: context.state, advanced: context.currentTime - before };

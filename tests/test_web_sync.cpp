@@ -1,0 +1,174 @@
+// The page in a real browser on a real PulseAudio server, the sink's monitor
+// recorded: the music is heard without gaps, and each frame the page shows
+// is drawn for the music heard when it is seen, also when the page's thread
+// is busy. tests/web/play_page.cjs plays the page and hands over its frame
+// log. The site is the one configured (Q9_WEB_SITE), or Q9_SITE's.
+#include "heard_music.h"
+#include "pulse_server.h"
+#include "show_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+// CMake passes what was configured; empty when nothing was.
+#ifndef Q9_WEB_SITE
+#define Q9_WEB_SITE ""
+#endif
+#ifndef Q9_WEB_NODE_MODULES
+#define Q9_WEB_NODE_MODULES ""
+#endif
+
+namespace {
+
+constexpr int rate = MonitorRecording::rate;
+constexpr int showEndMs = 86000;
+// Long enough for a dozen busy spells and the show's last cuts; short
+// enough for the suite.
+constexpr int startMs = 60000;
+
+int64_t msToFrames(double ms) { return static_cast<int64_t>(ms * rate / 1000.0); }
+double framesToMs(int64_t frames) { return static_cast<double>(frames) * 1000.0 / rate; }
+int64_t recordedFrameNs(const MonitorRecording& recording, int64_t frame)
+{
+    return recording.frameZeroNs() + frame * 1'000'000'000 / rate;
+}
+
+struct PageRun {
+    const char* name;
+    std::string browser;    // as browser.cjs names it
+    const char* executable; // what must be installed for it
+    int busyMs;             // the page's thread kept busy this long every second
+};
+
+void PrintTo(const PageRun& run, std::ostream* os) { *os << run.name; }
+
+std::string envOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// Where puppeteer-core was installed (web/install-test-tools.sh).
+std::string nodeModules()
+{
+    const std::string configured = Q9_WEB_NODE_MODULES;
+    return envOr("Q9_WEB_NODE_MODULES",
+                 configured.empty() ? std::string(Q9_SOURCE_DIR) + "/build-web/npm/node_modules" : configured);
+}
+
+std::string missingProgram(const PageRun& run)
+{
+    const std::string browser = envOr(run.browser == "firefox" ? "Q9_FIREFOX" : "Q9_CHROMIUM", run.executable);
+    for (const std::string& program : {std::string("node"), std::string("pulseaudio"), std::string("parec"), browser})
+        if (!commandExists(program.c_str()))
+            return program;
+    if (run.browser == "firefox" && !commandExists("Xvfb"))
+        return "Xvfb";
+    const std::string modules = nodeModules();
+    if (!std::filesystem::exists(modules + "/puppeteer-core"))
+        return "puppeteer-core in " + modules + " (web/install-test-tools.sh)";
+    return {};
+}
+
+const std::vector<int16_t>& decodedMusic()
+{
+    static const std::vector<int16_t> music = decodeMusicS16(std::string(Q9_RUN_DIR) + "/vemo.ogg");
+    return music;
+}
+
+// The server to play through, and where browser.cjs finds puppeteer-core.
+std::vector<std::string> childEnvironment(const PulseServer& pulse)
+{
+    std::vector<std::string> env = pulse.environment();
+    env.push_back("Q9_WEB_NODE_MODULES=" + nodeModules());
+    return env;
+}
+
+class WebSync : public ::testing::TestWithParam<PageRun> {};
+
+TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
+{
+    const PageRun& param = GetParam();
+    const std::string site = envOr("Q9_SITE", Q9_WEB_SITE);
+    if (site.empty())
+        GTEST_SKIP() << "no site configured (./bootstrap.sh web build, then Q9_WEB_SITE or Q9_SITE)";
+    if (const std::string missing = missingProgram(param); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << " (./bootstrap.sh test installs it)";
+    ASSERT_TRUE(std::filesystem::exists(site + "/index.html")) << "no site in " << site;
+    PulseServer pulse;
+    ASSERT_FALSE(pulse.server().empty()) << "the PulseAudio server did not start";
+
+    const std::string log = (std::filesystem::temp_directory_path() /
+                             ("q9pageframes_" + std::to_string(::getpid()) + "_" + param.name + ".txt"))
+                                .string();
+    MonitorRecording recording(pulse);
+    std::string err;
+    int status = -1;
+    {
+        ShowChild player({std::string(Q9_SOURCE_DIR) + "/tests/web/play_page.cjs", site, log,
+                          "--browser=" + param.browser, "--start=" + std::to_string(startMs),
+                          "--busy=" + std::to_string(param.busyMs)},
+                         childEnvironment(pulse), "node");
+        // Loading, the show's last 26 s and closing; a starved machine takes longer.
+        if (!player.waitFor(std::chrono::minutes(6))) {
+            player.signalWhen(SIGTERM, [] { return true; }, std::chrono::seconds(1));
+            player.waitFor(std::chrono::seconds(20));
+        }
+        status = player.status();
+        err = player.err();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    recording.stop();
+    std::vector<FrameTime> frames = readFrameLog(log);
+    std::filesystem::remove(log);
+    ASSERT_EQ(status, 0) << "playing the page failed:\n" << err;
+    ASSERT_FALSE(frames.empty()) << err;
+
+    // A page whose music skips forward is followed 10 s ahead.
+    const HeardMusic heard(recording.samples(), decodedMusic(), msToFrames(startMs), msToFrames(10000));
+    ASSERT_FALSE(heard.pieces().empty()) << "no music was recorded\n" << err;
+    SCOPED_TRACE(heard.describe());
+    const HeardPiece& first = heard.pieces().front();
+    const HeardPiece& last = heard.pieces().back();
+    const double heardSpanMs = framesToMs(last.recEnd - first.recStart);
+    const double musicSpanMs = framesToMs(last.musicEnd() - first.musicStart);
+
+    // Frames from a second into the music until its end.
+    const int64_t fromNs = recordedFrameNs(recording, first.recStart) + 1'000'000'000;
+    const int64_t untilNs = recordedFrameNs(recording, last.recEnd);
+    std::erase_if(frames, [&](const FrameTime& f) { return f.ns > untilNs; });
+    const std::vector<double> ahead = pictureAhead(frames, heard, recording.frameZeroNs(), rate, fromNs);
+    std::printf("%s: picture minus sound (ms) median %.1f, p5 %.1f, p95 %.1f over %zu frames; "
+                "%d gaps, silence inserted %.0f ms, music dropped %.0f ms; heard span minus music span %.0f ms "
+                "(%.1f s of music)\n%s",
+                param.name, quantile(ahead, 0.5), quantile(ahead, 0.05), quantile(ahead, 0.95), ahead.size(),
+                heard.dropouts(), framesToMs(heard.insertedFrames()), framesToMs(heard.droppedFrames()),
+                heardSpanMs - musicSpanMs, musicSpanMs / 1000.0, err.c_str());
+
+    // A few ms where the stream starts have been heard off the decoded
+    // samples; music resampled or broken up is seconds of it.
+    EXPECT_LE(framesToMs(heard.strayFrames()), 50.0) << "recorded sound that is not the decoded music";
+    EXPECT_EQ(heard.repeatedFrames(), 0) << "music heard twice";
+    EXPECT_NEAR(framesToMs(first.musicStart), startMs, 50.0) << "the music did not start where the page was asked to";
+    EXPECT_GE(framesToMs(heard.lastMusicFrame()), showEndMs - 500.0) << "the end of the music was not heard";
+    // A page that feeds the music from its own thread goes silent whenever
+    // that thread is held up.
+    EXPECT_LE(framesToMs(heard.insertedFrames()), 50.0) << "gaps in the music";
+    EXPECT_LE(heard.droppedFrames(), heard.insertedFrames()) << "music skipped";
+    ASSERT_GT(ahead.size(), 100u) << "too few frames while the music played";
+    EXPECT_LT(std::abs(quantile(ahead, 0.5)), 30.0) << "the picture does not keep to the music heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, WebSync,
+                         ::testing::Values(PageRun{"chromiumQuiet", "chromium", "chromium", 0},
+                                           PageRun{"chromiumBusyPage", "chromium", "chromium", 150},
+                                           PageRun{"firefoxQuiet", "firefox", "firefox-esr", 0},
+                                           PageRun{"firefoxBusyPage", "firefox", "firefox-esr", 150}),
+                         [](const ::testing::TestParamInfo<PageRun>& info) { return std::string(info.param.name); });
+
+} // namespace
