@@ -90,8 +90,12 @@ describe('a live page', () => {
       for (const v of samples) peak = Math.max(peak, Math.abs(v));
       const context = first.node.context;
       // The frame log and the context's clock are read at one moment.
+      const stamp = context.getOutputTimestamp();
+      const now = performance.now();
       return { ...seen, state: context.state, playedSeconds: context.currentTime - first.when, peak,
-        now: performance.now(), renderedMs: (context.currentTime - first.when) * 1000 };
+        now, renderedMs: (context.currentTime - first.when) * 1000,
+        latencyMs: { base: context.baseLatency * 1000, output: (context.outputLatency || 0) * 1000,
+          stamp: (context.currentTime - stamp.contextTime) * 1000 - (now - stamp.performanceTime) } };
     });
   }, { timeout: 200000 });
   after(async () => live && live.close());
@@ -162,11 +166,16 @@ describe('a live page', () => {
     const speed = (last[1] - earlier[1]) / (last[0] - earlier[0]);
     assert.ok(speed > 0.9 && speed < 1.1, `show time ran at ${speed} of real time`);
     // Seen a frame or two from now, behind what the context has rendered by
-    // no more than its latency.
-    const { now, renderedMs } = seen.audio;
+    // no more than the latency the context reports (headless Chromium's
+    // output buffers 300 ms and says so in its output timestamp; Firefox
+    // leaves that timestamp at zero and reports outputLatency instead).
+    const { now, renderedMs, latencyMs } = seen.audio;
     assert.ok(last[0] > now - 100 && last[0] < now + 60, `last frame seen at ${last[0] - now} ms from now`);
     const behind = renderedMs + (last[0] - now) - last[1];
-    assert.ok(behind > -40 && behind < 400, `show time ${behind} ms behind the music rendered`);
+    const reported = Math.max(latencyMs.stamp, latencyMs.base + latencyMs.output);
+    console.log(`# show time ${behind.toFixed(1)} ms behind the music rendered; latency reported ${reported.toFixed(1)} ms`);
+    assert.ok(behind > -40 && behind < reported + 60,
+      `show time ${behind} ms behind the music rendered, latency reported ${JSON.stringify(latencyMs)}`);
   });
 
   test('no console errors and no failed requests', () => {
