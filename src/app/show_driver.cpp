@@ -119,8 +119,10 @@ void ShowDriver::stepPlaying()
         capture.setPhase(Capture::Phase::show);
     }
     const std::optional<LoopEnd> end = frames->step();
-    if (!end)
+    if (!end) {
+        capture.betweenShowFrames(window);
         return;
+    }
     if (*end == LoopEnd::shaderError)
         finish(false, 1);
     else
@@ -130,7 +132,7 @@ void ShowDriver::stepPlaying()
 void ShowDriver::finish(bool playedToEnd, int exitStatus)
 {
     status = exitStatus;
-    if (!capture.finish(playedToEnd, window, captureError))
+    if (!capture.finish(playedToEnd, captureError))
         status = 1;
     shutdownMusic();
     ended = playedToEnd && status == 0;
