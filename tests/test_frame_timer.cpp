@@ -85,29 +85,42 @@ TEST(FrameTimer, AShowFrameWithdrawsABareFrameNotTaken)
     EXPECT_EQ(timer.bareFrameDue(), 0);
 }
 
+// `n` frames of `ms` milliseconds, then `more`.
+std::vector<double> frames(int n, double ms, std::vector<double> more = {})
+{
+    std::vector<double> v(static_cast<size_t>(n), ms);
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+}
+
+// The ratio compares typical frames: a stall of the machine that lands on
+// one of a segment's few bare frames leaves it alone.
 TEST(FrameTimer, EachSegmentIsComparedWithItsOwnBareFramesOnly)
 {
     struct Case {
         const char* what;
         SegmentTimes times;
-        int frames;
         double meanMs;
-        int bareFrames;
-        double bareMs;
+        double typicalMs;
+        double bareTypicalMs;
         std::optional<double> ratio;
     };
     const Case cases[] = {
-        {"one bare frame", {{10, 10, 10}, {2}}, 3, 10, 1, 2, 5.0},
-        {"means of both", {{8, 12, 16, 4}, {1, 3}}, 4, 10, 2, 2, 5.0},
-        {"no bare frame has no ratio", {{10, 20}, {}}, 2, 15, 0, 0, std::nullopt},
-        {"nothing played", {{}, {}}, 0, 0, 0, 0, std::nullopt},
+        {"one bare frame", {{10, 10, 10}, {2}}, 10, 10, 2, 5.0},
+        {"means of both", {{8, 12, 16, 4}, {1, 3}}, 10, 10, 2, 5.0},
+        {"a stall on one of twenty bare frames", {frames(20, 10), frames(19, 2, {300})}, 10, 10, 2, 5.0},
+        {"the slowest of twenty show frames", {frames(19, 10, {1000}), {2}}, 59.5, 10, 2, 5.0},
+        {"nothing left out of nineteen", {frames(18, 10, {200}), {4}}, 20, 20, 4, 5.0},
+        {"no bare frame has no ratio", {{10, 20}, {}}, 15, 15, 0, std::nullopt},
+        {"nothing played", {{}, {}}, 0, 0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         const SegmentReport r = compareWithBare(c.times);
-        EXPECT_EQ(r.show.frames, c.frames) << c.what;
+        EXPECT_EQ(r.show.frames, static_cast<int>(c.times.showMs.size())) << c.what;
         EXPECT_DOUBLE_EQ(r.show.meanMs, c.meanMs) << c.what;
-        EXPECT_EQ(r.bare.frames, c.bareFrames) << c.what;
-        EXPECT_DOUBLE_EQ(r.bare.meanMs, c.bareMs) << c.what;
+        EXPECT_DOUBLE_EQ(r.show.typicalMs, c.typicalMs) << c.what;
+        EXPECT_EQ(r.bare.frames, static_cast<int>(c.times.bareMs.size())) << c.what;
+        EXPECT_DOUBLE_EQ(r.bare.typicalMs, c.bareTypicalMs) << c.what;
         ASSERT_EQ(r.timesBare.has_value(), c.ratio.has_value()) << c.what;
         if (c.ratio) {
             EXPECT_DOUBLE_EQ(*r.timesBare, *c.ratio) << c.what;
@@ -135,14 +148,14 @@ TEST(FrameTimer, ReportRowsCompareWithTheSameSegmentsBareFrames)
     const std::string report = printed(timer, {"quiet", "busy", "cut short"});
 
     EXPECT_NE(report.find("1920 x 1080, 60 frames per second"), std::string::npos) << report;
-    EXPECT_NE(report.find("x_bare = mean_ms / bare_ms of the same segment"), std::string::npos) << report;
-    EXPECT_NE(report.find("timed among its own frames"), std::string::npos) << report;
-    // seg scene frames mean_ms p99_ms fps bare_n bare_ms x_bare
+    EXPECT_NE(report.find("x_bare = typ_ms / bare_ms"), std::string::npos) << report;
+    EXPECT_NE(report.find("timed among the segment's own"), std::string::npos) << report;
+    // seg scene frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare
     const std::vector<std::vector<std::string>> rows = {
-        {"1", "quiet", std::to_string(2 * every), "10.000", "10.000", "100.0", "2", "2.000", "5.00"},
-        {"2", "busy", std::to_string(2 * every), "20.000", "20.000", "50.0", "2", "10.000", "2.00"},
-        {"3", "cut", "short", "1", "40.000", "40.000", "25.0", "0", "0.000", "-"},
-        {"bare", "clear+present,", "all", "4", "6.000", "10.000", "166.7"},
+        {"1", "quiet", std::to_string(2 * every), "10.000", "10.000", "100.0", "10.000", "2", "2.000", "5.00"},
+        {"2", "busy", std::to_string(2 * every), "20.000", "20.000", "50.0", "20.000", "2", "10.000", "2.00"},
+        {"3", "cut", "short", "1", "40.000", "40.000", "25.0", "40.000", "0", "0.000", "-"},
+        {"bare", "clear+present,", "all", "4", "6.000", "10.000", "166.7", "6.000"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(reportRow(report, row[0]), row) << report;

@@ -17,6 +17,8 @@ FrameStats summarize(std::vector<double> frameMs)
     // Nearest-rank 99th percentile.
     const size_t rank = static_cast<size_t>(std::ceil(0.99 * frameMs.size()));
     s.p99Ms = frameMs[std::min(frameMs.size() - 1, rank == 0 ? 0 : rank - 1)];
+    const size_t kept = frameMs.size() - frameMs.size() / 20;
+    s.typicalMs = std::accumulate(frameMs.begin(), frameMs.begin() + static_cast<std::ptrdiff_t>(kept), 0.0) / kept;
     return s;
 }
 
@@ -25,8 +27,8 @@ SegmentReport compareWithBare(const SegmentTimes& times)
     SegmentReport r;
     r.show = summarize(times.showMs);
     r.bare = summarize(times.bareMs);
-    if (r.bare.frames > 0 && r.bare.meanMs > 0.0)
-        r.timesBare = r.show.meanMs / r.bare.meanMs;
+    if (r.bare.frames > 0 && r.bare.typicalMs > 0.0)
+        r.timesBare = r.show.typicalMs / r.bare.typicalMs;
     return r;
 }
 
@@ -76,11 +78,12 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
 {
     std::fprintf(out, "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, glFinish after every present\n",
                  width, height, fps);
-    std::fprintf(out, "x_bare = mean_ms / bare_ms of the same segment: its bare frames (a clear and a present only)\n"
-                      "are timed among its own frames, one after its first frame, then one every %d frames\n",
+    std::fprintf(out, "x_bare = typ_ms / bare_ms. typ_ms: the segment's mean frame time leaving out its slowest 5 %%;\n"
+                      "bare_ms: the same of the bare frames (a clear and a present only) timed among the segment's own\n"
+                      "frames, one after its first frame, then one every %d frames\n",
                  showFramesPerBareFrame);
-    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %7s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms", "fps",
-                 "bare_n", "bare_ms", "x_bare");
+    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %9s %7s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms", "fps",
+                 "typ_ms", "bare_n", "bare_ms", "x_bare");
     std::vector<double> allBare;
     for (size_t i = 0; i < perSegment.size(); ++i) {
         const SegmentReport r = compareWithBare(perSegment[i]);
@@ -89,12 +92,12 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
         char ratio[32] = "-";
         if (r.timesBare)
             std::snprintf(ratio, sizeof ratio, "%.2f", *r.timesBare);
-        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %7d %9.3f %8s\n", i + 1, name.c_str(), r.show.frames,
-                     r.show.meanMs, r.show.p99Ms, r.show.fps(), r.bare.frames, r.bare.meanMs, ratio);
+        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s\n", i + 1, name.c_str(), r.show.frames,
+                     r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames, r.bare.typicalMs, ratio);
     }
     const FrameStats bare = summarize(allBare);
-    std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f\n", "bare", "clear+present, all", bare.frames, bare.meanMs,
-                 bare.p99Ms, bare.fps());
+    std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %9.3f\n", "bare", "clear+present, all", bare.frames, bare.meanMs,
+                 bare.p99Ms, bare.fps(), bare.typicalMs);
     const double total = loading.totalSeconds();
     std::fprintf(out, "loading %.3f s (window created to music started)\n", total);
     const auto& stages = loading.stages();

@@ -13,6 +13,10 @@ struct FrameStats {
     int frames = 0;
     double meanMs = 0.0;
     double p99Ms = 0.0;
+    // The mean without the slowest twentieth (none of fewer than 20
+    // frames): a stall of the machine that lands on one of few frames
+    // does not move it.
+    double typicalMs = 0.0;
     double fps() const { return meanMs > 0.0 ? 1000.0 / meanMs : 0.0; }
 };
 
@@ -29,8 +33,8 @@ struct SegmentTimes {
 struct SegmentReport {
     FrameStats show;
     FrameStats bare;
-    // Mean show frame over mean bare frame of the same segment; none when
-    // the segment had no bare frame.
+    // Typical show frame over typical bare frame of the same segment; none
+    // when the segment had no bare frame.
     std::optional<double> timesBare;
 };
 
