@@ -13,9 +13,9 @@ struct FrameStats {
     int frames = 0;
     double meanMs = 0.0;
     double p99Ms = 0.0;
-    // The mean without the slowest twentieth (none of fewer than 20
-    // frames): a stall of the machine that lands on one of few frames
-    // does not move it.
+    // The mean without the slowest twentieth of the frames (rounded down:
+    // none of fewer than 20), so that a stall of the machine that lands on
+    // one of few frames does not move it.
     double typicalMs = 0.0;
     double fps() const { return meanMs > 0.0 ? 1000.0 / meanMs : 0.0; }
 };
