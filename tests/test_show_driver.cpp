@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,8 +45,10 @@ struct DriverRun {
     std::unique_ptr<Capture> capture;
     std::unique_ptr<CountingSink> sink;
 
-    // With `framesDir`, every frame is written there as with --frames.
-    explicit DriverRun(uint32_t startMs, int width = 64, int height = 36, const std::string& framesDir = "")
+    // With `framesDir`, every frame is written there as with --frames;
+    // `adjust` changes the capture's settings before it opens.
+    explicit DriverRun(uint32_t startMs, int width = 64, int height = 36, const std::string& framesDir = "",
+                       const std::function<void(CaptureSettings&)>& adjust = {})
         : w(width, height)
     {
         options.startMs = startMs;
@@ -52,7 +57,10 @@ struct DriverRun {
         options.framesDir = framesDir;
         setMusicOffline(&clock);
         std::string error;
-        capture = Capture::open(captureSettings(options), clock, error);
+        CaptureSettings settings = captureSettings(options);
+        if (adjust)
+            adjust(settings);
+        capture = Capture::open(settings, clock, error);
         sink = std::make_unique<CountingSink>(*capture);
         w.window.setFrameSink(sink.get());
     }
@@ -179,4 +187,91 @@ TEST(ShowDriver, APageWaitsBehindTheFullBar)
     EXPECT_NE(page[33], page[34]) << "the last update changes the bar";
     for (size_t i = 0; i < page.size(); ++i)
         EXPECT_TRUE(page[i] == desktop[i]) << "loading screen " << i + 1 << " differs";
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+struct WrittenRun {
+    std::map<std::string, std::string> files;
+    int showFrames = 0;
+    int presents = 0;
+    uint32_t clockAtEnd = 0;
+    std::vector<SegmentTimes> timed; // empty unless benchmarking
+};
+
+// The show from `startMs` to its end at 64 x 36 with its frames written to
+// `dir`, timed as the benchmark times it when `benchmark`.
+WrittenRun playWritten(uint32_t startMs, const fs::path& dir, bool benchmark)
+{
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DriverRun run(startMs, 64, 36, dir.string(), [&](CaptureSettings& s) { s.benchmark = benchmark; });
+    WrittenRun out;
+    if (!run.w.isReady() || !run.capture)
+        return out;
+    {
+        ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, true);
+        run.stepWhile(driver, State::loading);
+        run.stepWhile(driver, State::playing);
+        EXPECT_TRUE(driver.showEnded()) << driver.failure();
+    }
+    out.files = filesIn(dir);
+    out.showFrames = run.capture->showFramesPresented();
+    out.presents = run.presents();
+    out.clockAtEnd = run.clock.ticks();
+    if (const FrameTimer* t = run.capture->frameTimer())
+        out.timed = t->segments();
+    fs::remove_all(dir);
+    return out;
+}
+} // namespace
+
+// The benchmark's bare frames are presented between show frames, each after
+// the frame that asked for it, yet the show sees none of them: the same
+// frames at the same show times, the same pictures, the same clock at the end.
+TEST(ShowDriver, BenchmarkBareFramesLeaveTheShowsFramesAsTheyWere)
+{
+    // Three frames of the wobbling sphere, then the glowing model to the end.
+    const uint32_t start = 79950;
+    const fs::path tmp = fs::temp_directory_path() / ("q9_bare_" + std::to_string(::getpid()));
+    const WrittenRun plain = playWritten(start, tmp / "plain", false);
+    const WrittenRun timed = playWritten(start, tmp / "timed", true);
+    fs::remove_all(tmp);
+
+    const int expectedFrames = offlineFrameCount(start, 86000, 60);
+    ASSERT_EQ(plain.showFrames, expectedFrames);
+    EXPECT_EQ(timed.showFrames, expectedFrames) << "a bare frame was counted as a show frame";
+    EXPECT_EQ(timed.clockAtEnd, plain.clockAtEnd) << "a bare frame moved the show clock";
+    ASSERT_EQ(timed.files.size(), plain.files.size());
+    int differing = 0;
+    for (const auto& [name, bytes] : plain.files) {
+        const auto other = timed.files.find(name);
+        ASSERT_NE(other, timed.files.end()) << name << " was not written";
+        differing += other->second != bytes;
+    }
+    EXPECT_EQ(differing, 0) << "of " << plain.files.size() << " files";
+
+    ASSERT_EQ(timed.timed.size(), 17u);
+    const SegmentTimes& sphere = timed.timed[15];
+    const SegmentTimes& glow = timed.timed[16];
+    EXPECT_EQ(sphere.showMs.size(), 3u);
+    EXPECT_EQ(sphere.bareMs.size(), 1u) << "the short segment has its own bare frame";
+    EXPECT_EQ(glow.showMs.size(), static_cast<size_t>(expectedFrames - 3));
+    const size_t glowBare = (glow.showMs.size() + FrameTimer::showFramesPerBareFrame - 1) / FrameTimer::showFramesPerBareFrame;
+    EXPECT_EQ(glow.bareMs.size(), glowBare);
+    EXPECT_EQ(timed.presents - plain.presents, static_cast<int>(1 + glowBare)) << "each bare frame is presented";
+    for (size_t i = 0; i < 15; ++i)
+        EXPECT_TRUE(timed.timed[i].showMs.empty() && timed.timed[i].bareMs.empty()) << "segment " << i + 1;
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -48,6 +51,65 @@ TEST(ShowProcess, OfflineRunWritesEveryFrameAndTheFade)
     EXPECT_NEAR(c[1], 0.22 * 255, 1.5);
     EXPECT_NEAR(c[2], 0.425 * 255, 1.5);
     fs::remove_all(dir);
+}
+
+// The words of the report's line that starts with `first`.
+std::vector<std::string> reportRow(const std::string& report, const std::string& first)
+{
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;)
+            row.push_back(w);
+        if (!row.empty() && row[0] == first)
+            return row;
+    }
+    return {};
+}
+
+// The benchmark's bare frames fall among the show's own: the frames
+// presented keep their show times, and each segment played is compared with
+// bare frames of its own, a short one included.
+TEST(ShowProcess, BenchmarkComparesEachSegmentWithBareFramesOfItsOwn)
+{
+    const fs::path log = freshDir("bench_log");
+    const ShowRun r = runShowProcess("--window --width=64 --height=36 --fps=10 --start=79000 --benchmark",
+                                     "Q9_FRAME_LOG=" + log.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(log);
+    std::vector<uint32_t> shown;
+    long long ns = 0;
+    for (uint32_t ms = 0; in >> ns >> ms;)
+        shown.push_back(ms);
+    fs::remove(log);
+    ASSERT_EQ(shown.size(), 70u) << "79 s to 86 s at 10 frames a second";
+    for (size_t k = 0; k < shown.size(); ++k)
+        ASSERT_EQ(shown[k], 79000 + 100 * k) << "frame " << k;
+
+    // seg scene... frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare, from the end
+    struct Played {
+        const char* segment;
+        int frames;
+        int bareFrames;
+    };
+    for (const Played& p : {Played{"16", 10, 3}, Played{"17", 60, 15}}) {
+        const std::vector<std::string> row = reportRow(r.out, p.segment);
+        ASSERT_GE(row.size(), 10u) << r.out;
+        const size_t n = row.size();
+        EXPECT_EQ(std::stoi(row[n - 8]), p.frames) << r.out;
+        EXPECT_EQ(std::stoi(row[n - 3]), p.bareFrames) << r.out;
+        const double typical = std::stod(row[n - 4]), bare = std::stod(row[n - 2]), ratio = std::stod(row[n - 1]);
+        ASSERT_GT(bare, 0.0) << r.out;
+        // Within what printing each to its decimals can change.
+        EXPECT_NEAR(ratio, typical / bare, 0.0051 + ratio * (0.0006 / bare + 0.0006 / typical)) << r.out;
+    }
+    for (int s = 1; s <= 15; ++s) {
+        const std::vector<std::string> row = reportRow(r.out, std::to_string(s));
+        ASSERT_FALSE(row.empty()) << r.out;
+        EXPECT_EQ(row.back(), "-") << "segment " << s << " was not played\n" << r.out;
+    }
+    EXPECT_NE(r.out.find("loading "), std::string::npos) << r.out;
 }
 
 struct StatusCase {

@@ -136,8 +136,10 @@ void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
         capture.setPhase(Capture::Phase::show);
     }
     const std::optional<LoopEnd> end = frames->step(seenNs);
-    if (!end)
+    if (!end) {
+        capture.betweenShowFrames(window);
         return;
+    }
     if (*end == LoopEnd::shaderError)
         finish(false, 1);
     else
@@ -147,7 +149,7 @@ void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
 void ShowDriver::finish(bool playedToEnd, int exitStatus)
 {
     status = exitStatus;
-    if (!capture.finish(playedToEnd, window, captureError))
+    if (!capture.finish(playedToEnd, captureError))
         status = 1;
     stopMusic();
     ended = playedToEnd && status == 0;

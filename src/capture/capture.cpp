@@ -10,10 +10,6 @@
 #include <chrono>
 #include <cstdio>
 
-namespace {
-constexpr int bareFramesMeasured = 240;
-}
-
 uint32_t offlineFrameTime(int frameIndex, int fps)
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(frameIndex) * 1000u / static_cast<uint64_t>(fps));
@@ -185,20 +181,32 @@ void Capture::afterSwap()
     clock.setTicks(showClockBase + offlineFrameTime(frameIndex - showFrameBase, settings.fps));
 }
 
-void Capture::measureBareFrames(GLWindow& window)
+void Capture::betweenShowFrames(GLWindow& window)
 {
-    setPhase(Phase::idle);
-    for (int i = 0; i < bareFramesMeasured; ++i) {
-        const auto begin = std::chrono::steady_clock::now();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        window.presentAndPump();
-        glFinish();
-        timer->addBareFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-    }
+    if (timer && timer->bareFrameDue() != 0)
+        presentBareFrame(window, timer->bareFrameDue());
 }
 
-bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
+void Capture::presentBareFrame(GLWindow& window, int segment)
+{
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    const Phase shown = phase;
+    phase = Phase::idle; // neither written nor counted, and the clock stays
+    const auto begin = std::chrono::steady_clock::now();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool presented = window.presentAndPump();
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    phase = shown;
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    if (presented)
+        timer->addBareFrame(segment, ms);
+    timer->restart(); // the next show frame's time starts after this one
+}
+
+bool Capture::finish(bool showEnded, std::string& error)
 {
     if (progress && (!failure.empty() || (!showEnded && recorder)))
         progress->breakLine();
@@ -215,10 +223,8 @@ bool Capture::finish(bool showEnded, GLWindow& window, std::string& error)
     }
     if (progress)
         progress->finish();
-    if (timer) {
-        measureBareFrames(window);
+    if (timer)
         timer->printReport(stdout, settings.width, settings.height, settings.fps, settings.segmentNames, *timeline);
-    }
     if (recorder) {
         if (!recorder->finish(error))
             return false;

@@ -26,7 +26,7 @@ struct CaptureSettings {
     std::string framesDir;  // PNG frames go here when set
     std::string recordFile; // a video is encoded here when set
     std::string musicFile;  // the sound track a recording carries
-    bool benchmark = false; // time every frame and print a table at the end
+    bool benchmark = false; // time every frame, with bare frames among them, and print a table at the end
     int width = 0;          // of what is written
     int height = 0;
     int fps = 60;           // virtual frame rate of offline runs
@@ -51,7 +51,7 @@ public:
     // What the presented frames are: loading-screen updates (written as
     // DIR/loading_NN.png), the one present between loading and music, show
     // frames (written, encoded, timed; each moves the offline clock on by
-    // 1000/fps ms), or frames that are only timed as bare presents.
+    // 1000/fps ms), or frames that are none of the capture's business.
     enum class Phase { loading, between, show, idle };
 
     // Built from the settings; a live show gets one that writes nothing and
@@ -80,20 +80,29 @@ public:
     bool beforeSwap() override;
     void afterSwap() override;
 
+    // Call after each show frame. When benchmarking and the frame just
+    // timed asks for one, clears and presents a bare frame through `window`
+    // and times it for that frame's segment. The offline clock, the show
+    // frame count, what is written and the next show frame's time are left
+    // as they were; so are the GL clear colour and the sink's phase.
+    void betweenShowFrames(GLWindow& window);
+
     // Completes what was asked for. `showEnded` is false when the show was
     // stopped before its end: a recording is then removed. Returns false,
     // with `error`, when a requested output could not be written; no partial
     // video is ever left behind.
-    bool finish(bool showEnded, GLWindow& window, std::string& error);
+    bool finish(bool showEnded, std::string& error);
 
     int showFramesPresented() const { return frameIndex; }
+    // The benchmark's timings so far; null unless benchmarking.
+    const FrameTimer* frameTimer() const { return timer.get(); }
     ~Capture() override = default;
 
 private:
     Capture(platform::ShowClock& clock, const CaptureSettings& settings);
     void readBackBuffer();
     void writePng(const char* name);
-    void measureBareFrames(GLWindow& window);
+    void presentBareFrame(GLWindow& window, int segment);
 
     platform::ShowClock& clock;
     CaptureSettings settings;

@@ -17,14 +17,34 @@ FrameStats summarize(std::vector<double> frameMs)
     // Nearest-rank 99th percentile.
     const size_t rank = static_cast<size_t>(std::ceil(0.99 * frameMs.size()));
     s.p99Ms = frameMs[std::min(frameMs.size() - 1, rank == 0 ? 0 : rank - 1)];
+    const size_t kept = frameMs.size() - frameMs.size() / 20;
+    s.typicalMs = std::accumulate(frameMs.begin(), frameMs.begin() + static_cast<std::ptrdiff_t>(kept), 0.0) / kept;
     return s;
+}
+
+SegmentReport compareWithBare(const SegmentTimes& times)
+{
+    SegmentReport r;
+    r.show = summarize(times.showMs);
+    r.bare = summarize(times.bareMs);
+    if (r.bare.frames > 0 && r.bare.typicalMs > 0.0)
+        r.timesBare = r.show.typicalMs / r.bare.typicalMs;
+    return r;
 }
 
 FrameTimer::FrameTimer(int segmentCount) : perSegment(static_cast<size_t>(segmentCount)), last(std::chrono::steady_clock::now())
 {
-    for (auto& v : perSegment)
-        v.reserve(4096);
-    bare.reserve(1024);
+    for (auto& s : perSegment) {
+        s.showMs.reserve(4096);
+        s.bareMs.reserve(4096 / showFramesPerBareFrame + 1);
+    }
+}
+
+SegmentTimes* FrameTimer::segmentAt(int segment)
+{
+    if (segment < 1 || segment > static_cast<int>(perSegment.size()))
+        return nullptr;
+    return &perSegment[static_cast<size_t>(segment - 1)];
 }
 
 void FrameTimer::markShowFrame(int segment)
@@ -32,25 +52,52 @@ void FrameTimer::markShowFrame(int segment)
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
     last = now;
-    if (segment >= 1 && segment <= static_cast<int>(perSegment.size()))
-        perSegment[static_cast<size_t>(segment - 1)].push_back(ms);
+    addShowFrame(segment, ms);
+}
+
+void FrameTimer::addShowFrame(int segment, double ms)
+{
+    due = 0;
+    SegmentTimes* s = segmentAt(segment);
+    if (!s)
+        return;
+    s->showMs.push_back(ms);
+    if ((s->showMs.size() - 1) % showFramesPerBareFrame == 0)
+        due = segment;
+}
+
+void FrameTimer::addBareFrame(int segment, double ms)
+{
+    due = 0;
+    if (SegmentTimes* s = segmentAt(segment))
+        s->bareMs.push_back(ms);
 }
 
 void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
                              const std::vector<std::string>& segmentNames, const LoadingTimeline& loading) const
 {
-    const FrameStats bareStats = summarize(bare);
     std::fprintf(out, "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, glFinish after every present\n",
                  width, height, fps);
-    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms", "fps", "x_bare");
+    std::fprintf(out, "x_bare = typ_ms / bare_ms. typ_ms: the segment's mean frame time leaving out its slowest 5 %%;\n"
+                      "bare_ms: the same of the bare frames (a clear and a present only) timed among the segment's own\n"
+                      "frames, one after its first frame, then one every %d frames\n",
+                 showFramesPerBareFrame);
+    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %9s %7s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms", "fps",
+                 "typ_ms", "bare_n", "bare_ms", "x_bare");
+    std::vector<double> allBare;
     for (size_t i = 0; i < perSegment.size(); ++i) {
-        const FrameStats s = summarize(perSegment[i]);
+        const SegmentReport r = compareWithBare(perSegment[i]);
+        allBare.insert(allBare.end(), perSegment[i].bareMs.begin(), perSegment[i].bareMs.end());
         const std::string name = i < segmentNames.size() ? segmentNames[i] : "";
-        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %8.2f\n", i + 1, name.c_str(), s.frames, s.meanMs, s.p99Ms,
-                     s.fps(), bareStats.meanMs > 0 ? s.meanMs / bareStats.meanMs : 0.0);
+        char ratio[32] = "-";
+        if (r.timesBare)
+            std::snprintf(ratio, sizeof ratio, "%.2f", *r.timesBare);
+        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s\n", i + 1, name.c_str(), r.show.frames,
+                     r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames, r.bare.typicalMs, ratio);
     }
-    std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %8.2f\n", "bare", "clear+present", bareStats.frames,
-                 bareStats.meanMs, bareStats.p99Ms, bareStats.fps(), 1.0);
+    const FrameStats bare = summarize(allBare);
+    std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %9.3f\n", "bare", "clear+present, all", bare.frames, bare.meanMs,
+                 bare.p99Ms, bare.fps(), bare.typicalMs);
     const double total = loading.totalSeconds();
     std::fprintf(out, "loading %.3f s (window created to music started)\n", total);
     const auto& stages = loading.stages();

@@ -1,0 +1,162 @@
+// The benchmark's bookkeeping: when a bare frame is due, and each segment
+// compared with the bare frames of its own stretch only.
+#include "capture/frame_timer.h"
+#include "capture/loading_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int every = FrameTimer::showFramesPerBareFrame;
+
+// The report's row that starts with `first`, split into words.
+std::vector<std::string> reportRow(const std::string& report, const std::string& first)
+{
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;)
+            row.push_back(w);
+        if (!row.empty() && row[0] == first)
+            return row;
+    }
+    return {};
+}
+
+std::string printed(const FrameTimer& timer, const std::vector<std::string>& names)
+{
+    std::FILE* f = std::tmpfile();
+    LoadingTimeline loading;
+    loading.finish();
+    timer.printReport(f, 1920, 1080, 60, names, loading);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        text.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return text;
+}
+} // namespace
+
+// However short a segment is, it has a bare frame of its own; a long one one
+// every few frames; frames outside the segments ask for none.
+TEST(FrameTimer, BareFramesAreDueAfterEachSegmentsFirstFrameThenEveryFew)
+{
+    struct Run {
+        int segment;
+        int frames;
+        int bareFrames;
+    };
+    const Run runs[] = {
+        {1, 1, 1}, {2, every, 1}, {3, every + 1, 2}, {4, 3 * every, 3}, {0, 10, 0}, {5, 10, 0},
+    };
+    FrameTimer timer(4);
+    for (const Run& run : runs) {
+        int due = 0;
+        for (int i = 0; i < run.frames; ++i) {
+            timer.addShowFrame(run.segment, 10.0);
+            if (timer.bareFrameDue() != 0) {
+                EXPECT_EQ(timer.bareFrameDue(), run.segment);
+                ++due;
+                timer.addBareFrame(timer.bareFrameDue(), 1.0);
+                EXPECT_EQ(timer.bareFrameDue(), 0) << "one bare frame answers the call";
+            }
+        }
+        EXPECT_EQ(due, run.bareFrames) << "segment " << run.segment << ", " << run.frames << " frames";
+    }
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(timer.segments()[static_cast<size_t>(s - 1)].bareMs.size(), static_cast<size_t>(runs[s - 1].bareFrames));
+}
+
+TEST(FrameTimer, AShowFrameWithdrawsABareFrameNotTaken)
+{
+    FrameTimer timer(2);
+    timer.addShowFrame(1, 10.0);
+    ASSERT_EQ(timer.bareFrameDue(), 1);
+    timer.addShowFrame(2, 10.0);
+    EXPECT_EQ(timer.bareFrameDue(), 2) << "the new segment's first frame asks for its own";
+    timer.addShowFrame(2, 10.0);
+    EXPECT_EQ(timer.bareFrameDue(), 0);
+}
+
+// `n` frames of `ms` milliseconds, then `more`.
+std::vector<double> frames(int n, double ms, std::vector<double> more = {})
+{
+    std::vector<double> v(static_cast<size_t>(n), ms);
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+}
+
+// The ratio compares typical frames: a stall of the machine that lands on
+// one of a segment's few bare frames leaves it alone.
+TEST(FrameTimer, EachSegmentIsComparedWithItsOwnBareFramesOnly)
+{
+    struct Case {
+        const char* what;
+        SegmentTimes times;
+        double meanMs;
+        double typicalMs;
+        double bareTypicalMs;
+        std::optional<double> ratio;
+    };
+    const Case cases[] = {
+        {"one bare frame", {{10, 10, 10}, {2}}, 10, 10, 2, 5.0},
+        {"means of both", {{8, 12, 16, 4}, {1, 3}}, 10, 10, 2, 5.0},
+        {"a stall on one of twenty bare frames", {frames(20, 10), frames(19, 2, {300})}, 10, 10, 2, 5.0},
+        {"the slowest of twenty show frames", {frames(19, 10, {1000}), {2}}, 59.5, 10, 2, 5.0},
+        {"nothing left out of nineteen", {frames(18, 10, {200}), {4}}, 20, 20, 4, 5.0},
+        {"no bare frame has no ratio", {{10, 20}, {}}, 15, 15, 0, std::nullopt},
+        {"nothing played", {{}, {}}, 0, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const SegmentReport r = compareWithBare(c.times);
+        EXPECT_EQ(r.show.frames, static_cast<int>(c.times.showMs.size())) << c.what;
+        EXPECT_DOUBLE_EQ(r.show.meanMs, c.meanMs) << c.what;
+        EXPECT_DOUBLE_EQ(r.show.typicalMs, c.typicalMs) << c.what;
+        EXPECT_EQ(r.bare.frames, static_cast<int>(c.times.bareMs.size())) << c.what;
+        EXPECT_DOUBLE_EQ(r.bare.typicalMs, c.bareTypicalMs) << c.what;
+        ASSERT_EQ(r.timesBare.has_value(), c.ratio.has_value()) << c.what;
+        if (c.ratio) {
+            EXPECT_DOUBLE_EQ(*r.timesBare, *c.ratio) << c.what;
+        }
+    }
+}
+
+// Segments timed under different loads, their frames and bare frames
+// interleaved: each row's ratio uses its own bare frames (a pooled bare
+// frame of 3.5 ms would give 2.86 for both), and the frame rate column stays.
+TEST(FrameTimer, ReportRowsCompareWithTheSameSegmentsBareFrames)
+{
+    FrameTimer timer(3);
+    for (int i = 0; i < 2 * every; ++i) {
+        timer.addShowFrame(1, 10.0);
+        if (timer.bareFrameDue())
+            timer.addBareFrame(1, 2.0);
+    }
+    for (int i = 0; i < 2 * every; ++i) {
+        timer.addShowFrame(2, 20.0);
+        if (timer.bareFrameDue())
+            timer.addBareFrame(2, 10.0);
+    }
+    timer.addShowFrame(3, 40.0); // its bare frame never came
+    const std::string report = printed(timer, {"quiet", "busy", "cut short"});
+
+    EXPECT_NE(report.find("1920 x 1080, 60 frames per second"), std::string::npos) << report;
+    EXPECT_NE(report.find("x_bare = typ_ms / bare_ms"), std::string::npos) << report;
+    EXPECT_NE(report.find("timed among the segment's own"), std::string::npos) << report;
+    // seg scene frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "quiet", std::to_string(2 * every), "10.000", "10.000", "100.0", "10.000", "2", "2.000", "5.00"},
+        {"2", "busy", std::to_string(2 * every), "20.000", "20.000", "50.0", "20.000", "2", "10.000", "2.00"},
+        {"3", "cut", "short", "1", "40.000", "40.000", "25.0", "40.000", "0", "0.000", "-"},
+        {"bare", "clear+present,", "all", "4", "6.000", "10.000", "166.7", "6.000"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(reportRow(report, row[0]), row) << report;
+}
