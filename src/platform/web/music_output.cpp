@@ -25,11 +25,12 @@ constexpr double sliceMs = 40.0;
 // The music is scheduled this far after the gesture, so that the audio
 // engine has not yet rendered past the moment it starts at.
 constexpr double leadSeconds = 0.1;
-// The audio engine's buffers: on a busy machine (load 11 on two cores)
+// The audio engine's buffers: on a busy machine (load 8 to 11 on two cores)
 // Chromium's "interactive" and "playback" buffers (12 and 23 ms) ran dry for
-// 0.05 to 0.34 s in 15 s of music, a tenth of a second never. Their
+// 0.05 to 0.34 s in 15 s of music, a tenth of a second in two runs of two
+// (0.14 and 0.64 s in 27 s), three tenths in one run of four (0.14 s). Their
 // latency is no matter: the position heard is read from the engine's clock.
-constexpr double bufferSeconds = 0.1;
+constexpr double bufferSeconds = 0.3;
 
 // The page keeps each output's audio objects in a list of its own; the
 // program holds their index. 0 means none.
