@@ -4,10 +4,10 @@
 # the .deb's metadata, and that every copy (installed, unpacked from the
 # .deb, unpacked from the .tar.gz) run from an unrelated folder renders the
 # same frames, byte for byte, as the build tree's program run from build/.
-#   tests/packaging.sh <build folder>
+#   tests/program/packaging.sh <build folder>
 set -uo pipefail
 build=$(cd "$1" && pwd)
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/q9_packaging.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
