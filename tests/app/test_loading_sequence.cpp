@@ -1,7 +1,7 @@
 #include "app/loading_sequence.h"
 #include "app/show_assets.h"
 #include "gl_test_support.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ TEST(LoadingSequence, ThirtyFiveUpdatesWithTheirStatusLines)
 {
     GlTestWindow w(800, 600);
     ASSERT_TRUE(w.isReady());
-    std::vector<std::string> boxes;
-    platform::setMessageBoxObserver([&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    MessageBoxRecorder boxes;
     ShowAssets assets;
     std::vector<LoadingRecord> seen;
     PresentWatcher watcher(w.window, [&] {
@@ -28,8 +27,7 @@ TEST(LoadingSequence, ThirtyFiveUpdatesWithTheirStatusLines)
     char caption[128] = "Loading Quorblestration 9";
     loadShowAssets(w.window, assets, caption, 800, 600);
     EXPECT_EQ(finishLoadingScreen(w.window, assets), 0); // exactly as planned: no warning, no wait
-    platform::setMessageBoxObserver(nullptr);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.text();
 
     ASSERT_EQ(seen.size(), 35u);
     auto expected = [](int k) -> std::string {
@@ -72,16 +70,14 @@ TEST(LoadingSequence, MissingSlimyShowsTheBoxTwiceAndGoesOn)
 
     GlTestWindow w(64, 48);
     ASSERT_TRUE(w.isReady());
-    std::vector<std::string> boxes;
-    platform::setMessageBoxObserver([&](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
+    MessageBoxRecorder boxes;
     ShowAssets assets;
     char caption[128] = "Loading Quorblestration 9";
     loadShowAssets(w.window, assets, caption, 64, 48);
-    platform::setMessageBoxObserver(nullptr);
     fs::current_path(previous);
     fs::remove_all(dir);
 
-    EXPECT_EQ(boxes, (std::vector<std::string>{"data/slimy.ebr: Error: .ebr file not found",
+    EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"data/slimy.ebr: Error: .ebr file not found",
                                                "data/slimy.ebr: Error: .ebr file not found"}));
     EXPECT_EQ(assets.slimyA->meshCount, 0);
     EXPECT_EQ(assets.progress->count, 34);

@@ -1,6 +1,6 @@
 #include "audio/music.h"
 #include "ogg_fixture.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 #include "platform/tick_clock.h"
 
 #include <SDL2/SDL.h>
@@ -38,26 +38,17 @@ std::string writeSineThenSilence(int bin, float amplitude)
     return path;
 }
 
-struct Boxes {
-    Boxes()
-    {
-        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { seen.push_back(c + ": " + t); });
-    }
-    ~Boxes() { platform::setMessageBoxObserver(nullptr); }
-    std::vector<std::string> seen;
-};
-
 // Plays `path` on SDL's dummy output and waits until the device has pulled
 // enough to analyse, without a box.
 void playLiveOnTheDummyDevice(const std::string& path)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Boxes boxes;
+    MessageBoxRecorder boxes;
     setMusicOffline(nullptr);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
-    ASSERT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+    ASSERT_TRUE(boxes.boxes.empty()) << boxes.text();
     for (int i = 0; i < 200 && musicHeardFrame() < 4096; ++i)
         SDL_Delay(10);
     ASSERT_GE(musicHeardFrame(), 4096);
@@ -121,13 +112,13 @@ TEST(MusicSpectrum, StartPositionSeeksIntoTheStream)
 
 TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
 {
-    Boxes boxes;
+    MessageBoxRecorder boxes;
     platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
     setMusicOffline(&clock);
     initMusic(nullptr);
     loadMusic("no-such-music.ogg");
     playMusic(0.0);
-    EXPECT_EQ(boxes.seen, (std::vector<std::string>{"BASS: BASS error, file not found?",
+    EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"BASS: BASS error, file not found?",
                                                     "BASS: BASS error, can not play stream?"}));
     float spectrum[musicSpectrumSize] = {};
     EXPECT_EQ(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
@@ -141,12 +132,12 @@ TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
 {
     const std::string path = writeSineThenSilence(10, 0.5f);
     setenv("SDL_AUDIODRIVER", "q9-no-such-driver", 1);
-    Boxes boxes;
+    MessageBoxRecorder boxes;
     setMusicOffline(nullptr);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
-    EXPECT_EQ(boxes.seen, (std::vector<std::string>{"BASS: BASS error", "BASS: BASS error, file not found?",
+    EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"BASS: BASS error", "BASS: BASS error, file not found?",
                                                     "BASS: BASS error, can not play stream?"}));
     EXPECT_EQ(musicStream, 0u);
     shutdownMusic();
@@ -201,11 +192,11 @@ TEST(MusicLive, PlaysAgainFromAnotherPositionAfterStopping)
     float spectrum[musicSpectrumSize] = {};
     EXPECT_EQ(getMusicSpectrum(spectrum), 0xFFFFFFFFu) << "nothing plays after the stop";
 
-    Boxes boxes;
+    MessageBoxRecorder boxes;
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(2.5); // into the silence
-    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     const int64_t from = rate * 5 / 2;
     for (int i = 0; i < 200 && musicHeardFrame() < from + 4096; ++i)
         SDL_Delay(10);

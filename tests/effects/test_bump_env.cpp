@@ -2,7 +2,7 @@
 #include "platform/png_writer.h"
 #include "gl_test_support.h"
 #include "pixel_compare.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ struct BumpEnvAssets {
         : slimy("data/slimy.ebr"), blue("data/blue.jpg"),
           bump("data/bumpmap.jpg", GLWrapper::Texture::Content::slopes)
     {
-        platform::setMessageBoxObserver([this](const std::string&, const std::string&) { ++boxes; });
+        MessageBoxRecorder shown;
         programs = setupShaders();
-        platform::setMessageBoxObserver(nullptr);
+        boxes = static_cast<int>(shown.boxes.size());
     }
     bool ready() const { return slimy.meshCount > 0 && blue.loaded && bump.loaded && boxes == 0; }
     void draw(uint32_t showTime, GLWrapper::Texture* env = nullptr, GLWrapper::Texture* bumps = nullptr)

@@ -2,7 +2,7 @@
 #include "gfx/ebr_reader.h"
 #include "gfx/model.h"
 #include "gl_test_support.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,6 @@
 #include <utility>
 
 namespace {
-
-using Boxes = std::vector<std::pair<std::string, std::string>>; // caption, text
-
-struct BoxRecorder {
-    BoxRecorder()
-    {
-        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { boxes.emplace_back(c, t); });
-    }
-    ~BoxRecorder() { platform::setMessageBoxObserver(nullptr); }
-    Boxes boxes;
-};
 
 void expectNormal(const Mesh& m, int v, float x, float y, float z)
 {
@@ -36,7 +25,7 @@ TEST(Model, LoadsTheOneTriangleFile)
     const std::vector<uint8_t> bytes = ebrBytes({oneTriangleMesh()});
     ASSERT_EQ(bytes.size(), 92u);
     TempEbrFile file(bytes);
-    BoxRecorder rec;
+    MessageBoxRecorder rec;
     Model model(file.path.c_str());
     EXPECT_TRUE(rec.boxes.empty());
     ASSERT_EQ(model.meshCount, 1);
@@ -113,11 +102,11 @@ TEST(Model, MissingFileShowsOneBoxAndLeavesNoMesh)
 {
     GlTestWindow w;
     ASSERT_TRUE(w.isReady());
-    BoxRecorder rec;
+    MessageBoxRecorder rec;
     Model model("data/no-such-mesh.ebr");
     ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].first, "data/no-such-mesh.ebr");
-    EXPECT_EQ(rec.boxes[0].second, "Error: .ebr file not found");
+    EXPECT_EQ(rec.boxes[0].caption, "data/no-such-mesh.ebr");
+    EXPECT_EQ(rec.boxes[0].text, "Error: .ebr file not found");
     EXPECT_EQ(model.meshCount, 0);
     // An empty model is harmless to use.
     model.recomputeNormals();
@@ -127,7 +116,7 @@ TEST(Model, MissingFileShowsOneBoxAndLeavesNoMesh)
 
 TEST(Model, BoundaryValuesAreAccepted)
 {
-    BoxRecorder rec;
+    MessageBoxRecorder rec;
     {
         // No mesh at all is a valid, empty file.
         TempEbrFile file(ebrBytes({}));
@@ -227,12 +216,12 @@ TEST(Model, DamagedFilesAreRejectedWithOneBox)
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempEbrFile file(c.bytes);
-        BoxRecorder rec;
+        MessageBoxRecorder rec;
         Model model(file.path.c_str());
         EXPECT_EQ(model.meshCount, 0);
         ASSERT_EQ(rec.boxes.size(), 1u);
-        EXPECT_EQ(rec.boxes[0].first, file.path);
-        EXPECT_EQ(rec.boxes[0].second, "Error: .ebr file is damaged");
+        EXPECT_EQ(rec.boxes[0].caption, file.path);
+        EXPECT_EQ(rec.boxes[0].text, "Error: .ebr file is damaged");
     }
 }
 

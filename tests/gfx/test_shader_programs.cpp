@@ -1,6 +1,6 @@
 #include "gfx/shader_programs.h"
 #include "gl_test_support.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,6 @@
 
 namespace {
 
-struct Box {
-    std::string caption, text;
-};
-
 // Runs the test in a temp folder holding data/shader.cg with `source`
 // (or no shader file at all), and collects every box.
 class ShaderFileTest : public ::testing::Test {
@@ -30,13 +26,11 @@ protected:
         std::filesystem::create_directory(folder / "data");
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
-        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { boxes.push_back({c, t}); });
         takeShaderError(); // nothing left over from another test
     }
     void TearDown() override
     {
         takeShaderError();
-        platform::setMessageBoxObserver(nullptr);
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
     }
@@ -53,7 +47,8 @@ protected:
     }
 
     std::filesystem::path folder, previous;
-    std::vector<Box> boxes;
+    MessageBoxRecorder recorder;
+    std::vector<ShownBox>& boxes = recorder.boxes;
     ShaderPrograms programs;
 };
 

@@ -4,7 +4,7 @@
 #include "gl_test_support.h"
 #include "glf_fixture.h"
 #include "platform/image_decoder.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -342,8 +342,7 @@ TEST(Texture, MissingOrBrokenFileDrawsUntexturedWithoutAMessage)
     ScratchDir dir;
     writeBytes(dir.path / "garbage.jpg", {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3, 4, 5});
     writeBytes(dir.path / "empty.png", {});
-    int boxes = 0;
-    platform::setMessageBoxObserver([&](const std::string&, const std::string&) { ++boxes; });
+    MessageBoxRecorder boxes;
     for (const char* name : {"missing.jpg", "garbage.jpg", "empty.png"}) {
         SCOPED_TRACE(name);
         GLWrapper::Texture texture((dir.path / name).string().c_str());
@@ -360,8 +359,7 @@ TEST(Texture, MissingOrBrokenFileDrawsUntexturedWithoutAMessage)
         EXPECT_NEAR(px[1], 153, 1);
         EXPECT_EQ(px[2], 255);
     }
-    platform::setMessageBoxObserver(nullptr);
-    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.text();
 }
 
 TEST(Texture, CopiesShareOneGlTextureThatOutlivesThem)

@@ -1,6 +1,6 @@
 // The show's files found from wherever the program is started: the search
 // order on real folders, and the built program run from elsewhere.
-#include "show_boxes.h"
+#include "message_boxes.h"
 #include "show_process.h"
 
 #include "app/data_folder.h"

@@ -6,7 +6,7 @@
 // 2000 ms, where the first retro picture fills the window for nine seconds.
 #include "desktop_servers.h"
 #include "picture_file.h"
-#include "show_boxes.h"
+#include "message_boxes.h"
 #include "show_process.h"
 #include "xvfb_server.h"
 

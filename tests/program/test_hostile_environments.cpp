@@ -2,7 +2,7 @@
 // shaders, window sizes from nothing to the driver's limit, and a user who
 // quits at any moment. Each must end with a clear message, no crash and
 // the right exit status. (No display at all is covered in test_show_process.)
-#include "show_boxes.h"
+#include "message_boxes.h"
 #include "show_process.h"
 
 #include "app/loading_sequence.h"

@@ -2,7 +2,7 @@
 // the run folder, then the show played offline at 1 frame per second: no
 // crash, exactly the boxes that file's loader shows, in order, and the exit
 // status they imply.
-#include "show_boxes.h"
+#include "message_boxes.h"
 #include "show_process.h"
 
 #include "platform/data_root.h"

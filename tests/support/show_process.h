@@ -1,4 +1,6 @@
-// Runs the show's executable as a child process, for end-to-end tests.
+// Runs the show's executable as a child process, for end-to-end tests,
+// and a scratch run folder whose asset files can be removed or replaced
+// one at a time.
 #pragma once
 #include "exec_child.h"
 
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -137,4 +140,34 @@ private:
     pid_t childPid = -1;
     bool done = false;
     int raw = 0;
+};
+
+// A fresh folder laid out like the run folder, each asset a link to the
+// real one so that a test can replace a single file. Removed on destruction.
+class ScratchRunFolder {
+public:
+    explicit ScratchRunFolder(const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        path_ = fs::temp_directory_path() / ("q9_run_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_ / "data");
+        const fs::path run = Q9_RUN_DIR;
+        for (const auto& e : fs::directory_iterator(run / "data"))
+            fs::create_symlink(e.path(), path_ / "data" / e.path().filename());
+        for (const char* top : {"demofont.glf", "vemo.ogg"})
+            fs::create_symlink(run / top, path_ / top);
+    }
+    ~ScratchRunFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchRunFolder(const ScratchRunFolder&) = delete;
+    ScratchRunFolder& operator=(const ScratchRunFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };

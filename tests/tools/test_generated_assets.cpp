@@ -5,7 +5,7 @@
 #include "gfx/model.h"
 #include "gl_test_support.h"
 #include "platform/image_decoder.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string textOfBoxes(const std::vector<std::string>& boxes)
-{
-    std::string all;
-    for (const std::string& b : boxes)
-        all += b + "\n";
-    return all;
-}
-
-// Collects message boxes, so a damaged asset fails with its reason.
-struct BoxRecorder {
-    BoxRecorder()
-    {
-        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { boxes.push_back(c + ": " + t); });
-    }
-    ~BoxRecorder() { platform::setMessageBoxObserver(nullptr); }
-    std::vector<std::string> boxes;
-};
 
 // ---------------------------------------------------------------- pictures
 
@@ -228,9 +210,9 @@ class GeneratedAssetsMesh : public testing::TestWithParam<MeshCase> {};
 TEST_P(GeneratedAssetsMesh, LoadsWhole)
 {
     const MeshCase& c = GetParam();
-    BoxRecorder rec;
+    MessageBoxRecorder rec; // a damaged asset fails with its reason
     Model model(c.path);
-    EXPECT_TRUE(rec.boxes.empty()) << textOfBoxes(rec.boxes);
+    EXPECT_TRUE(rec.boxes.empty()) << rec.text();
     ASSERT_GE(model.meshCount, 1);
 
     int vertices = 0;
@@ -322,9 +304,9 @@ INSTANTIATE_TEST_SUITE_P(, GeneratedAssetsMesh, testing::ValuesIn(meshCases),
 // two thirds of the frame's height and stay clear of the bars.
 TEST(GeneratedAssetsSlimy, FillsTwoThirdsOfTheFrameHeightClearOfTheBarsAtEveryAngle)
 {
-    BoxRecorder rec;
+    MessageBoxRecorder rec; // a damaged asset fails with its reason
     Model model("data/slimy.ebr");
-    ASSERT_EQ(model.meshCount, 1) << textOfBoxes(rec.boxes);
+    ASSERT_EQ(model.meshCount, 1) << rec.text();
     const Mesh& mesh = *model.meshes[0];
     const double cot = 1.0 / std::tan(22.5 * M_PI / 180.0);
     double lowest = INFINITY, highest = -INFINITY, reach = 0.0;
@@ -353,9 +335,9 @@ TEST(GeneratedAssetsSlimy, FillsTwoThirdsOfTheFrameHeightClearOfTheBarsAtEveryAn
 // core. Counting groups, not vertices, lets a tip be one vertex or a cap.
 TEST(GeneratedAssetsSpikeball, HasThirtyToSixtySpikes)
 {
-    BoxRecorder rec;
+    MessageBoxRecorder rec; // a damaged asset fails with its reason
     Model model("data/spikeball.ebr");
-    ASSERT_EQ(model.meshCount, 1) << textOfBoxes(rec.boxes);
+    ASSERT_EQ(model.meshCount, 1) << rec.text();
     const Mesh& mesh = *model.meshes[0];
     const size_t n = static_cast<size_t>(mesh.vertexCount);
     std::vector<float> radius(n);

@@ -1,5 +1,5 @@
 #include "gl_test_support.h"
-#include "platform/message_box.h"
+#include "message_boxes.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -124,14 +124,13 @@ TEST(GLWindowPresent, HiddenWindowNeverPaces)
 
 TEST(GLWindowCreate, RefusesSizesBelowOne)
 {
-    std::vector<std::pair<std::string, std::string>> boxes;
-    platform::setMessageBoxObserver([&](const std::string& c, const std::string& t) { boxes.emplace_back(c, t); });
+    MessageBoxRecorder rec;
+    const std::vector<ShownBox>& boxes = rec.boxes;
     GLWindow w(0, 1080, 32, false, "q9 test", true);
     EXPECT_FALSE(w.isReady());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "GLWindow::GLWindow");
-    EXPECT_NE(boxes[0].second.find("0 x 1080"), std::string::npos) << boxes[0].second;
-    platform::setMessageBoxObserver(nullptr);
+    EXPECT_EQ(boxes[0].caption, "GLWindow::GLWindow");
+    EXPECT_NE(boxes[0].text.find("0 x 1080"), std::string::npos) << boxes[0].text;
 }
 
 } // namespace

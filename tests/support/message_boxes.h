@@ -1,12 +1,12 @@
-// The message boxes a headless show run showed, read back from its stderr
-// (a headless box prints "caption: text"), and a scratch run folder whose
-// asset files can be removed or replaced one at a time.
+// The message boxes the show showed: in this process, recorded as they
+// come, or in a headless show run, read back from its stderr (a headless
+// box prints "caption: text").
 #pragma once
-#include <filesystem>
+#include "platform/message_box.h"
+
+#include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 struct ShownBox {
@@ -52,32 +52,34 @@ inline std::vector<ShownBox> boxesIn(const std::string& err)
     return boxes;
 }
 
-// A fresh folder laid out like the run folder, each asset a link to the
-// real one so that a test can replace a single file. Removed on destruction.
-class ScratchRunFolder {
+// Every box shown in this process while it lives, in order. The boxes
+// still print as they would without it.
+class MessageBoxRecorder {
 public:
-    explicit ScratchRunFolder(const std::string& name)
+    MessageBoxRecorder()
     {
-        namespace fs = std::filesystem;
-        path_ = fs::temp_directory_path() / ("q9_run_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_ / "data");
-        const fs::path run = Q9_RUN_DIR;
-        for (const auto& e : fs::directory_iterator(run / "data"))
-            fs::create_symlink(e.path(), path_ / "data" / e.path().filename());
-        for (const char* top : {"demofont.glf", "vemo.ogg"})
-            fs::create_symlink(run / top, path_ / top);
+        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { boxes.push_back({c, t}); });
     }
-    ~ScratchRunFolder()
+    ~MessageBoxRecorder() { platform::setMessageBoxObserver(nullptr); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    // "caption: text" for each box, as a headless run prints them.
+    std::vector<std::string> lines() const
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::vector<std::string> out;
+        for (const ShownBox& b : boxes)
+            out.push_back(b.caption + ": " + b.text);
+        return out;
     }
-    ScratchRunFolder(const ScratchRunFolder&) = delete;
-    ScratchRunFolder& operator=(const ScratchRunFolder&) = delete;
+    // Every box on a line of its own, for failure messages.
+    std::string text() const
+    {
+        std::string all;
+        for (const std::string& line : lines())
+            all += line + "\n";
+        return all;
+    }
 
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    std::vector<ShownBox> boxes;
 };
