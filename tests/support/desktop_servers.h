@@ -2,7 +2,7 @@
 // tests, each on an Xvfb server the test has started. Stopped when the
 // object goes.
 #pragma once
-#include "exec_child.h"
+#include "child_process.h"
 #include "xvfb_server.h"
 
 #include <chrono>
@@ -11,41 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// A program running in the background with its output on /dev/null;
-// "NAME=value" in `env` sets, a bare "NAME" unsets.
-class BackgroundProgram {
-public:
-    BackgroundProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-    {
-        pid_ = ::fork();
-        if (pid_ == 0)
-            execChild(argv, env);
-    }
-    ~BackgroundProgram()
-    {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    BackgroundProgram(const BackgroundProgram&) = delete;
-    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-
-    bool running()
-    {
-        int status = 0;
-        if (pid_ > 0 && !ended_)
-            ended_ = ::waitpid(pid_, &status, WNOHANG) == pid_;
-        return pid_ > 0 && !ended_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-};
 
 // Openbox with its default theme and key bindings managing `display`. It
 // is ready once it has claimed the screen, which only an X client can see.
@@ -58,7 +23,7 @@ public:
     bool running() { return program_.running(); }
 
 private:
-    BackgroundProgram program_;
+    ChildProcess program_; // stopped with SIGTERM
 };
 
 // Weston (desktop shell, no panel) as a window of `display`, its one
@@ -124,6 +89,6 @@ private:
     }
 
     std::filesystem::path runtimeDir_;
-    BackgroundProgram program_;
+    ChildProcess program_; // stopped with SIGTERM
     bool ready_ = false;
 };

@@ -3,7 +3,7 @@
 // sink whose monitor can be recorded; and parec recording that monitor with
 // the arrival time of every piece. Stopped when the objects go.
 #pragma once
-#include "exec_child.h"
+#include "child_process.h"
 #include "xvfb_server.h" // commandExists
 
 #include <cerrno>
@@ -27,27 +27,6 @@ inline int64_t testMonotonicNs()
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// Forks `argv` with stdin, stdout and stderr on /dev/null (stdout on
-// `outFd` when given) and `env` ("NAME=value") added.
-inline pid_t spawnQuiet(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        execChild(argv, env, outFd);
-    return pid;
-}
-
-inline void stopAndReap(pid_t pid, int sig)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGCONT);
-    ::kill(pid, sig);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 class PulseServer {
 public:
     PulseServer()
@@ -59,10 +38,12 @@ public:
         std::filesystem::create_directories(dir_ / "pulse");
         const std::string socket = (dir_ / "native").string();
         // -n: no default.pa, so nothing looks for sound cards or D-Bus.
-        pid_ = spawnQuiet({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+        ChildOptions options;
+        options.stopSignal = SIGKILL;
+        server_process_ = ChildProcess({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
                            "--disable-shm=yes", "--system=no", "--load=module-null-sink sink_name=q9sink",
                            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
-                          environment());
+                                       environment(), options);
         server_ = "unix:" + socket;
         for (int i = 0; i < 500 && !answers(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -71,7 +52,7 @@ public:
     }
     ~PulseServer()
     {
-        stopAndReap(pid_, SIGKILL);
+        server_process_.stop(SIGKILL);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -80,7 +61,7 @@ public:
 
     // "unix:PATH" for PULSE_SERVER, or "" when the server did not start.
     const std::string& server() const { return server_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return server_process_.pid(); }
     // What a client of this server needs in its environment.
     std::vector<std::string> environment() const
     {
@@ -88,11 +69,7 @@ public:
                 "HOME=" + dir_.string(), "PULSE_SERVER=unix:" + (dir_ / "native").string()};
     }
     // Kills the server now (SIGKILL), as a crash would.
-    void kill()
-    {
-        stopAndReap(pid_, SIGKILL);
-        pid_ = -1;
-    }
+    void kill() { server_process_.stop(SIGKILL); }
 
 private:
     bool answers() const
@@ -105,7 +82,7 @@ private:
 
     std::filesystem::path dir_;
     std::string server_;
-    pid_t pid_ = -1;
+    ChildProcess server_process_;
 };
 
 // parec on the null sink's monitor, 44.1 kHz stereo s16, read on a thread
@@ -122,9 +99,11 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        pid_ = spawnQuiet({"parec", "--device=q9sink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
+        ChildOptions options;
+        options.outFd = fds[1];
+        parec_ = ChildProcess({"parec", "--device=q9sink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
                            "--latency-msec=5", "--raw"},
-                          environment, fds[1]);
+                              environment, options);
         ::close(fds[1]);
         reader_ = std::thread([this, fd = fds[0]] { readAll(fd); });
     }
@@ -134,9 +113,7 @@ public:
 
     void stop()
     {
-        if (pid_ > 0)
-            stopAndReap(pid_, SIGTERM);
-        pid_ = -1;
+        parec_.stop(SIGTERM);
         if (reader_.joinable())
             reader_.join();
     }
@@ -172,7 +149,7 @@ private:
                   reinterpret_cast<char*>(samples_.data()));
     }
 
-    pid_t pid_ = -1;
+    ChildProcess parec_;
     std::thread reader_;
     std::vector<int16_t> samples_;
     int64_t frameZero_ = 0;

@@ -2,7 +2,7 @@
 // and a scratch run folder whose asset files can be removed or replaced
 // one at a time.
 #pragma once
-#include "exec_child.h"
+#include "child_process.h"
 
 #include <chrono>
 #include <csignal>
@@ -69,22 +69,27 @@ public:
                   ("q9child_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".err");
         std::vector<std::string> argv{executable};
         argv.insert(argv.end(), args.begin(), args.end());
-        childPid = ::fork();
-        if (childPid == 0)
-            runChild(argv, env);
+        std::vector<std::string> childEnv{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+        childEnv.insert(childEnv.end(), env.begin(), env.end());
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (err < 0)
+            return;
+        ChildOptions options;
+        options.errFd = err;
+        options.workDir = Q9_RUN_DIR;
+        options.stopSignal = SIGKILL;
+        child = ChildProcess(argv, childEnv, options);
+        ::close(err);
     }
     ~ShowChild()
     {
-        if (childPid > 0 && !done) {
-            ::kill(childPid, SIGKILL);
-            ::waitpid(childPid, &raw, 0);
-        }
+        child.stop(SIGKILL);
         std::filesystem::remove(errFile);
     }
     ShowChild(const ShowChild&) = delete;
     ShowChild& operator=(const ShowChild&) = delete;
 
-    bool started() const { return childPid > 0; }
+    bool started() const { return child.started(); }
     // Sends `sig` once `ready()` holds, checking every millisecond for up to
     // `limit`; false when the child ended first or the time ran out.
     template <class Ready>
@@ -93,7 +98,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!exited() && std::chrono::steady_clock::now() < deadline) {
             if (ready()) {
-                ::kill(childPid, sig);
+                ::kill(child.pid(), sig);
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -101,22 +106,11 @@ public:
         return false;
     }
     // True once the child has ended; never waits.
-    bool exited()
-    {
-        if (!done && childPid > 0)
-            done = ::waitpid(childPid, &raw, WNOHANG) == childPid;
-        return done;
-    }
+    bool exited() { return child.exited(); }
     // Waits up to `limit` for the child to end; false if it is still running.
-    bool waitFor(std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!exited() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return exited();
-    }
+    bool waitFor(std::chrono::milliseconds limit) { return child.waitFor(limit); }
     // The exit status, or -1 while running or after a signal.
-    int status() const { return done && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+    int status() const { return child.status(); }
     std::string err() const
     {
         std::ifstream in(errFile);
@@ -126,20 +120,8 @@ public:
     }
 
 private:
-    [[noreturn]] void runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env) const
-    {
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || ::chdir(Q9_RUN_DIR) != 0)
-            ::_exit(126);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execChild(argv, env, -1, err);
-    }
-
     std::filesystem::path errFile;
-    pid_t childPid = -1;
-    bool done = false;
-    int raw = 0;
+    ChildProcess child;
 };
 
 // A fresh folder laid out like the run folder, each asset a link to the

@@ -2,13 +2,12 @@
 // number of its own choosing, with one screen of the given size. Stopped
 // when the object goes.
 #pragma once
-#include <cerrno>
-#include <csignal>
+#include "child_process.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 inline bool commandExists(const char* name)
@@ -23,24 +22,14 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, 0);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC); // only the server holds the writing end
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        server_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
         ::close(fds[1]);
         // Xvfb writes its display number once it accepts connections.
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&p, 1, 30000) == 1) {
+        while (server_.started() && ::poll(&p, 1, 30000) == 1) {
             char c = 0;
             if (::read(fds[0], &c, 1) != 1 || c == '\n')
                 break;
@@ -50,15 +39,6 @@ public:
         if (!number.empty())
             display_ = ":" + number;
     }
-    ~XvfbServer()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
@@ -66,6 +46,6 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess server_; // stopped with SIGTERM
     std::string display_;
 };
