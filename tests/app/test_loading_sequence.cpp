@@ -1,6 +1,6 @@
 #include "app/loading_sequence.h"
 #include "app/show_assets.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "message_boxes.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/options.h"
 #include "app/show_driver.h"
 #include "audio/music.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "platform/tick_clock.h"
 
 #include <gtest/gtest.h>

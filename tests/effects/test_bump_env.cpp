@@ -1,7 +1,6 @@
 #include "effects/bump_env.h"
 #include "platform/png_writer.h"
-#include "gl_test_support.h"
-#include "pixel_compare.h"
+#include "gl_fixture.h"
 #include "message_boxes.h"
 
 #include <gtest/gtest.h>

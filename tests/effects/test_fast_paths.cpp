@@ -10,10 +10,9 @@
 #include "gfx/render_target.h"
 #include "gfx/text_overlay.h"
 #include "gfx/texture.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "glf_fixture.h"
 #include "glow_fixture.h"
-#include "pixel_compare.h"
 
 #include <gtest/gtest.h>
 

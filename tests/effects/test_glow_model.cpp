@@ -7,9 +7,8 @@
 #include "gfx/model.h"
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "glow_fixture.h"
-#include "pixel_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "effects/ring_tunnel.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 
 #include <gtest/gtest.h>
 

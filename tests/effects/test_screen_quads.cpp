@@ -1,7 +1,6 @@
 #include "effects/screen_quads.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "glf_fixture.h"
-#include "quad_feedback.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

@@ -1,6 +1,6 @@
 #include "effects/show_random.h"
 #include "effects/star_field.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ebr_fixture.h"
 #include "effects/twist_mesh.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "platform/message_box.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "ebr_fixture.h"
 #include "effects/wobble_deform.h"
 #include "effects/wobble_sphere.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 
 #include <gtest/gtest.h>
 

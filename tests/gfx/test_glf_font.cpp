@@ -1,8 +1,7 @@
 #include "gfx/glf_font.h"
 #include "gfx/text_overlay.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "glf_fixture.h"
-#include "quad_feedback.h"
 
 #include <gtest/gtest.h>
 

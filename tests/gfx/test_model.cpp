@@ -1,7 +1,7 @@
 #include "ebr_fixture.h"
 #include "gfx/ebr_reader.h"
 #include "gfx/model.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "message_boxes.h"
 
 #include <gtest/gtest.h>

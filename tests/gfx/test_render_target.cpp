@@ -2,8 +2,7 @@
 // window and on the GL state they leave behind.
 #include "gfx/render_target.h"
 
-#include "gl_test_support.h"
-#include "pixel_compare.h"
+#include "gl_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,7 @@
 // taken, whatever state the frame left, and touch nothing else.
 #include "gfx/screen_copy.h"
 
-#include "gl_test_support.h"
-#include "pixel_compare.h"
+#include "gl_fixture.h"
 
 #include <gtest/gtest.h>
 

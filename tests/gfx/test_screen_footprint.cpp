@@ -3,7 +3,7 @@
 // that keeps its copies to the box would lose pixels or save nothing.
 #include "gfx/model.h"
 #include "gfx/screen_footprint.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "platform/gl.h"
 
 #include <gtest/gtest.h>

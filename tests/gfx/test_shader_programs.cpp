@@ -1,5 +1,5 @@
 #include "gfx/shader_programs.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "message_boxes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "gfx/slope_texels.h"
 #include "gfx/texel_reorder.h"
 #include "gfx/texture.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "glf_fixture.h"
 #include "platform/image_decoder.h"
 #include "message_boxes.h"

@@ -1,9 +1,8 @@
 #include "gfx/texture.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "glf_fixture.h"
 #include "loading/loading_screen.h"
 #include "loading/progress_bar.h"
-#include "quad_feedback.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

@@ -3,7 +3,7 @@
 // byte with the first.
 #include "gfx/glf_font.h"
 #include "gfx/model.h"
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "platform/image_decoder.h"
 #include "message_boxes.h"
 

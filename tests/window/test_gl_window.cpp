@@ -1,4 +1,4 @@
-#include "gl_test_support.h"
+#include "gl_fixture.h"
 #include "message_boxes.h"
 
 #include <SDL2/SDL.h>

@@ -1,7 +1,6 @@
 // The web build's supply of fixed-function GL and GLU (platform/web/gl_compat)
 // held against the real thing: GLU and Mesa's fixed function on the desktop.
-#include "gl_test_support.h"
-#include "pixel_compare.h"
+#include "gl_fixture.h"
 #include "platform/gl.h"
 #include "platform/web/gl_compat.h"
 

@@ -1,13 +1,16 @@
 // What GL tests share: a hidden window with a current context, GL feedback
-// capture, pixel reads and plain textures. Nothing here mocks OpenGL.
+// capture (and quads joined back out of it), pixel reads and comparison,
+// and plain textures. Nothing here mocks OpenGL.
 #pragma once
 #include "platform/gl.h"
 #include "window/frame_sink.h"
 #include "window/gl_window.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A hidden window of the given client size; the context is current while it
@@ -150,4 +153,63 @@ inline void putPixels(int x, int y, int width, int height, const uint8_t* rgba)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glPopAttrib();
+}
+
+// Quads back out of GL feedback. The software rasteriser reports a quad
+// (a, b, c, d) as the triangles (a, b, d) and (b, c, d); this joins them again
+// so a test can check the corners in the order they were sent.
+using FeedbackQuad = std::array<FeedbackVertex, 4>;
+
+inline bool sameVertex(const FeedbackVertex& a, const FeedbackVertex& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.s == b.s && a.t == b.t;
+}
+
+// Null when the polygons do not pair up into quads.
+inline std::optional<std::vector<FeedbackQuad>> quadsFromFeedback(const std::vector<FeedbackPrimitive>& prims)
+{
+    std::vector<FeedbackQuad> quads;
+    for (size_t i = 0; i < prims.size(); ++i) {
+        const FeedbackPrimitive& p = prims[i];
+        if (p.kind != GL_POLYGON_TOKEN)
+            return std::nullopt;
+        if (p.vertices.size() == 4) {
+            quads.push_back({p.vertices[0], p.vertices[1], p.vertices[2], p.vertices[3]});
+            continue;
+        }
+        if (p.vertices.size() != 3 || i + 1 >= prims.size())
+            return std::nullopt;
+        const FeedbackPrimitive& q = prims[++i];
+        if (q.kind != GL_POLYGON_TOKEN || q.vertices.size() != 3 || !sameVertex(p.vertices[1], q.vertices[0]) ||
+            !sameVertex(p.vertices[2], q.vertices[2]))
+            return std::nullopt;
+        quads.push_back({p.vertices[0], p.vertices[1], q.vertices[1], p.vertices[2]});
+    }
+    return quads;
+}
+
+// Counting what differs between two RGBA read-backs of the same size.
+// Bytes that differ, alpha included; pictures of different sizes differ
+// in every byte, so a wrong size can never pass as a match.
+inline size_t differingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return a.size() + b.size();
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
+// Pixels whose colour differs, alpha aside (the window's alpha is not part
+// of the picture). A pixel only one side has counts as differing.
+inline int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    const size_t longer = a.size() < b.size() ? b.size() : a.size();
+    int count = static_cast<int>(longer / 4 - shorter / 4);
+    for (size_t i = 0; i + 3 < shorter; i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2])
+            ++count;
+    return count;
 }
