@@ -1,9 +1,8 @@
-// Frames written as PNG: the file decodes to exactly the frame's pixels, the
-// queue that writes them on a worker keeps their order and contents, holds
-// at most its slots, and reports each picture that could not be written.
+// The queue that writes frames as PNG on a worker keeps their order and
+// contents, holds at most its slots, and reports each picture that could
+// not be written; the show names such a frame and writes the others.
 #include "capture/png_write_queue.h"
-#include "picture_file.h"
-#include "platform/png_writer.h"
+#include "png_pictures.h"
 #include "show_process.h"
 
 #include <gtest/gtest.h>
@@ -22,102 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path freshDir(const std::string& name)
-{
-    const fs::path dir = fs::temp_directory_path() / ("q9_png_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-enum class Fill { noise, gradient, black, white };
-
-// RGBA, bottom row first; the alpha bytes are noise too, so that a writer
-// that kept them (or took them for a colour) shows.
-std::vector<uint8_t> makePicture(int w, int h, Fill fill, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < rgba.size(); ++i) {
-        const size_t pixel = i / 4;
-        const int x = static_cast<int>(pixel % w);
-        const int y = static_cast<int>(pixel / w);
-        uint8_t v = 0;
-        switch (fill) {
-        case Fill::noise: v = static_cast<uint8_t>(random()); break;
-        case Fill::gradient: v = static_cast<uint8_t>(x * 7 + y * 3 + static_cast<int>(i % 4) * 50); break;
-        case Fill::black: v = 0; break;
-        case Fill::white: v = 255; break;
-        }
-        rgba[i] = i % 4 == 3 ? static_cast<uint8_t>(random()) : v;
-    }
-    return rgba;
-}
-
-// Empty when the decoded file holds exactly the picture's RGB, top row first;
-// otherwise where it first differs.
-std::string differenceFromFile(const fs::path& file, int w, int h, const std::vector<uint8_t>& rgba)
-{
-    const Picture p = loadPicture(file);
-    if (p.w != w || p.h != h)
-        return "decoded as " + std::to_string(p.w) + " x " + std::to_string(p.h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t want = rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c];
-                if (p.at(x, y)[c] != want)
-                    return "pixel " + std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
-                           ": " + std::to_string(p.at(x, y)[c]) + " instead of " + std::to_string(want);
-            }
-    return "";
-}
-
-struct PictureCase {
-    const char* name;
-    int w, h;
-    Fill fill;
-};
-
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
-class PngRoundTrip : public ::testing::TestWithParam<PictureCase> {};
-
-TEST_P(PngRoundTrip, DecodesToExactlyTheFramesPixelsTopRowFirst)
-{
-    const PictureCase& c = GetParam();
-    const fs::path dir = freshDir(std::string("trip_") + c.name);
-    const std::vector<uint8_t> rgba = makePicture(c.w, c.h, c.fill, 7);
-    ASSERT_TRUE(platform::writePngBottomUp((dir / "f.png").string(), c.w, c.h, rgba.data()));
-    EXPECT_EQ(differenceFromFile(dir / "f.png", c.w, c.h, rgba), "");
-    fs::remove_all(dir);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pictures, PngRoundTrip,
-                         ::testing::Values(PictureCase{"onePixel", 1, 1, Fill::noise},
-                                           PictureCase{"oddWidthNoise", 3, 2, Fill::noise},
-                                           PictureCase{"wideNoise", 257, 9, Fill::noise},
-                                           PictureCase{"gradient", 320, 180, Fill::gradient},
-                                           PictureCase{"black", 64, 36, Fill::black},
-                                           PictureCase{"white", 64, 36, Fill::white}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
-
-TEST(PngWriter, FailsOnPathsItCannotWriteAFullDiskAndEmptyPictures)
-{
-    const fs::path dir = freshDir("refuse");
-    fs::create_directory(dir / "taken.png"); // a folder where the file should go
-    const std::vector<uint8_t> rgba = makePicture(4, 4, Fill::noise, 1);
-    EXPECT_FALSE(platform::writePngBottomUp((dir / "missing" / "f.png").string(), 4, 4, rgba.data()));
-    EXPECT_FALSE(fs::exists(dir / "missing"));
-    EXPECT_FALSE(platform::writePngBottomUp((dir / "taken.png").string(), 4, 4, rgba.data()));
-    EXPECT_FALSE(platform::writePngBottomUp((dir / "empty.png").string(), 0, 4, rgba.data()));
-    EXPECT_FALSE(fs::exists(dir / "empty.png"));
-    // A full disk: the few bytes of a small picture fail only when flushed.
-    if (fs::exists("/dev/full")) {
-        EXPECT_FALSE(platform::writePngBottomUp("/dev/full", 4, 4, rgba.data()));
-    }
-    fs::remove_all(dir);
-}
 
 TEST(PngWriteQueue, WritesEveryPictureQueuedWithItsOwnPixelsBeforeItIsDestroyed)
 {
