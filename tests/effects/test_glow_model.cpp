@@ -3,6 +3,9 @@
 // with glow it may only add light, and mostly around the model.
 #include "effects/glow_model.h"
 
+#include "app/schedule.h"
+#include "app/show_assets.h"
+
 #include "effects/screen_quads.h"
 #include "gfx/model.h"
 #include "gfx/render_target.h"
@@ -14,10 +17,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdlib>
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -190,5 +195,171 @@ TEST(GlowModelState, LeavesTheFiltersStateAndTheWholeWindow)
     EXPECT_NEAR(modelview[14], -std::sqrt(10.0 * 10 + 10 * 10 + 100 * 100), 1e-3);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// The glow scene's shortcuts taken for speed must give the very pixels of
+// its steps done one by one.
+// Every step of the glow scene as listed: the whole frame drawn back, the
+// blur's clears over the whole window, the closing capture.
+void plainGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environment, RenderTarget* frame,
+                    RenderTarget* glow, float strength)
+{
+    frame->begin();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(65.0, static_cast<double>(1.333f), 1.0, 1900.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(10.0, 10.0, 100.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    const float seconds = static_cast<float>(showTime / 1000.0);
+    glRotatef(seconds * 70.0f, 0.0f, 0.0f, 1.0f);
+    enableSphereMap();
+    environment->enable();
+    model->draw();
+    environment->disable();
+    disableSphereMap();
+    frame->capture();
+    frame->copyTo(*glow);
+    glow->blur(3, 1, 1.0f, strength);
+    frame->drawFullScreen();
+    glow->drawAdditive(1.0f, 1.0f, 1.0f, 1.0f);
+    frame->capture();
+}
+
+struct GlowCase {
+    int width, height;
+    int32_t frameSideLimit; // 0: the frame target at window size; else clamped and stretched
+    float strength;
+    GlowBackdrop backdrop;
+    bool offScreen = false; // the glow target drawn off screen, as the show makes it
+};
+
+void PrintTo(const GlowCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " limit " << c.frameSideLimit << " strength " << c.strength
+        << (c.backdrop == GlowBackdrop::clearedBlack ? " on black" : " on any")
+        << (c.offScreen ? ", glow off screen" : "");
+}
+
+class FastPathGlow : public testing::TestWithParam<GlowCase> {};
+
+// Frames in a row, as the show draws them, each on its own pair of
+// targets: the second frame also shows that the skipped closing capture
+// was never read, the third (the model turned to a smaller outline) that
+// what an earlier frame drew outside this one's outline is gone from the
+// copy.
+TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
+{
+    const GlowCase c = GetParam();
+    GlTestWindow window(c.width, c.height);
+    ASSERT_TRUE(window.isReady());
+    GlowAssets assets;
+    ASSERT_TRUE(assets.ready());
+
+    GlowTargets fast(c.width, c.height, c.frameSideLimit);
+    GlowTargets plain(c.width, c.height, c.frameSideLimit);
+    if (c.frameSideLimit > 0) {
+        ASSERT_LT(fast.frame.width, c.width); // the stretched path is the one under test
+    }
+    if (c.offScreen) {
+        ASSERT_TRUE(fast.glow.drawOffScreen());
+    }
+
+    const auto startFrame = [&] {
+        // Not black unless the scene is told so, so that the blur and the
+        // glow carry the background too.
+        if (c.backdrop == GlowBackdrop::clearedBlack)
+            startGlowFrame(c.width, c.height, 0, 0, 0, 0);
+        else
+            startGlowFrame(c.width, c.height, 0.1f, 0.2f, 0.3f, 1.0f);
+        glEnable(GL_BLEND); // as the loading screen leaves it
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    };
+
+    GLint scissorBefore[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBefore);
+    for (const int32_t showTime : {81234, 81500, 83571}) {
+        startFrame();
+        plainGlowModel(showTime, &assets.model, &assets.door, &plain.frame, &plain.glow, c.strength);
+        const std::vector<uint8_t> expected = readPixels(c.width, c.height);
+
+        startFrame();
+        sceneGlowModel(showTime, &assets.model, &assets.door, &fast.frame, &fast.glow, c.strength, c.backdrop);
+        const std::vector<uint8_t> got = readPixels(c.width, c.height);
+        EXPECT_EQ(differingBytes(got, expected), 0u) << "at " << showTime << " ms";
+
+        // What the closing capture leaves behind, and no scissor.
+        std::array<GLint, 4> viewport{};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, c.width, c.height}));
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), fast.frame.texture);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+        std::array<GLint, 4> scissor{};
+        glGetIntegerv(GL_SCISSOR_BOX, scissor.data());
+        EXPECT_EQ(scissor, (std::array<GLint, 4>{scissorBefore[0], scissorBefore[1], scissorBefore[2], scissorBefore[3]}));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FastPathGlow,
+                         testing::Values(GlowCase{800, 600, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::any},
+                                         GlowCase{100, 90, 0, 1.0f, GlowBackdrop::any},
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any},
+                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack},
+                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack},
+                                         GlowCase{100, 90, 0, 1.0f, GlowBackdrop::clearedBlack},
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack},
+                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack, true},
+                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack, true},
+                                         GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any, true},
+                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any, true}));
+
+class FastPathGlowUnderBars : public testing::TestWithParam<std::pair<int, int>> {};
+
+// The show lays the bars over the glow scene's top and bottom rows and
+// tells the scene to leave them unfinished: what is seen must still be the
+// plain scene with the bars over it, at sizes where the bars' edges fall on
+// rows and between them, from the segment's first frame to its last.
+TEST_P(FastPathGlowUnderBars, ShowsThePlainFrameWithTheBarsOverIt)
+{
+    const auto [width, height] = GetParam();
+    GlTestWindow window(width, height);
+    ASSERT_TRUE(window.isReady());
+    ShowAssets show; // what the last segment draws with, as loading makes it
+    show.rarkube = std::make_unique<Model>("data/rarkube.ebr");
+    show.door.emplace("data/door.jpg");
+    show.bottom.emplace("data/bottom.png");
+    show.frameTarget = std::make_unique<RenderTarget>(width, height, width, height);
+    show.glowTarget = std::make_unique<RenderTarget>(128, 128, width, height);
+    show.glowTarget->drawOffScreen(); // where it fills its texture
+    ASSERT_GT(show.rarkube->meshCount, 0);
+    ASSERT_TRUE(show.door->loaded && show.bottom->loaded);
+    GlowTargets plain(width, height);
+
+    for (const uint32_t t : {80000u, 81234u, 82650u, 83571u, 85999u}) {
+        ASSERT_EQ(segmentAt(t), segmentCount());
+        ASSERT_TRUE(segmentHasBars(segmentAt(t)));
+        startGlowFrame(width, height, 0, 0, 0, 0); // as the main loop starts every frame
+        plainGlowModel(static_cast<int32_t>(t), show.rarkube.get(), &*show.door, &plain.frame, &plain.glow, 1.0f);
+        drawBarOverlay(show);
+        const std::vector<uint8_t> expected = readPixels(width, height);
+
+        startGlowFrame(width, height, 0, 0, 0, 0);
+        ASSERT_TRUE(drawShowFrame(t, t, show));
+        EXPECT_EQ(differingBytes(readPixels(width, height), expected), 0u) << "at " << t << " ms";
+    }
+    // After the first frame the bars came from their copy, except where
+    // their edges run through pixel centres (a height of 8n + 4).
+    EXPECT_EQ(show.barCopy.holds(width, height), height % 8 != 4);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FastPathGlowUnderBars,
+                         testing::Values(std::pair{1920, 1080}, std::pair{320, 180}, std::pair{333, 217},
+                                         std::pair{100, 90}));
 
 } // namespace

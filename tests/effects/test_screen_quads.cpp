@@ -1,4 +1,5 @@
 #include "effects/screen_quads.h"
+#include "gfx/texture.h"
 #include "gl_fixture.h"
 #include "glf_fixture.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -211,3 +213,112 @@ TEST(ScreenQuad, SphereMapSwitchTogglesBothAxes)
     glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &s);
     EXPECT_EQ(s, GL_SPHERE_MAP) << "the mode is left as it was";
 }
+
+namespace {
+
+// The quad's shortcuts taken for speed must give the very pixels of the
+// quad drawn with the state as found.
+// The quad exactly as drawScreenQuad draws it, with the state as found.
+void plainScreenQuad(double x1, double y1, double z, double x2, double y2, GLWrapper::Texture texture, double s1,
+                     double t1, double s2, double t2)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    texture.enable();
+    glBegin(GL_QUADS);
+    glTexCoord2f(static_cast<float>(s1), static_cast<float>(t1));
+    glVertex3f(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z));
+    glTexCoord2f(static_cast<float>(s1), static_cast<float>(t2));
+    glVertex3f(static_cast<float>(x1), static_cast<float>(y2), static_cast<float>(z));
+    glTexCoord2f(static_cast<float>(s2), static_cast<float>(t2));
+    glVertex3f(static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(z));
+    glTexCoord2f(static_cast<float>(s2), static_cast<float>(t1));
+    glVertex3f(static_cast<float>(x2), static_cast<float>(y1), static_cast<float>(z));
+    glEnd();
+    texture.disable();
+}
+
+struct QuadCase {
+    const char* name;
+    int width, height;
+    const char* picture;
+    double x1, y1, x2, y2, s1, t1, s2, t2;
+    float alpha;   // of the current colour
+    bool blending; // (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) on before the quad
+};
+
+void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.name; }
+
+class FastPathScreenQuad : public testing::TestWithParam<QuadCase> {};
+
+// Over a shaded background, so that any change in blending shows.
+TEST_P(FastPathScreenQuad, GivesThePixelsOfThePlainQuadAndRestoresTheState)
+{
+    const QuadCase c = GetParam();
+    GlTestWindow window(c.width, c.height);
+    ASSERT_TRUE(window.isReady());
+    GLWrapper::Texture picture(c.picture);
+    ASSERT_TRUE(picture.loaded && picture.width > 0);
+
+    const auto draw = [&](bool fast) {
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glBegin(GL_QUADS);
+        glColor3f(1, 0, 0);
+        glVertex3f(-1, -1, 0.5f);
+        glColor3f(0, 1, 0);
+        glVertex3f(1, -1, 0.5f);
+        glColor3f(0, 0, 1);
+        glVertex3f(1, 1, 0.5f);
+        glColor3f(1, 1, 0);
+        glVertex3f(-1, 1, 0.5f);
+        glEnd();
+        if (c.blending) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glColor4f(1, 1, 1, c.alpha);
+        if (fast)
+            drawScreenQuad(c.x1, c.y1, 0.01, c.x2, c.y2, picture, c.s1, c.t1, c.s2, c.t2);
+        else
+            plainScreenQuad(c.x1, c.y1, 0.01, c.x2, c.y2, picture, c.s1, c.t1, c.s2, c.t2);
+        return readPixels(c.width, c.height);
+    };
+    const std::vector<uint8_t> expected = draw(false);
+    const std::vector<uint8_t> got = draw(true);
+    EXPECT_EQ(differingBytes(got, expected), 0u);
+
+    EXPECT_EQ(glIsEnabled(GL_BLEND), c.blending ? GL_TRUE : GL_FALSE);
+    GLint minFilter = 0, bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), picture.textureId);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// credits.jpg is stored 1024 x 1024 (the mipmap builder rounds 768 up),
+// bottom.png 1024 x 128 with alpha.
+INSTANTIATE_TEST_SUITE_P(
+    Table, FastPathScreenQuad,
+    testing::Values(
+        QuadCase{"magnified_opaque", 1920, 1080, "data/credits.jpg", -1, 1, 1, -1, 0, 0, 1, 1, 1.0f, true},
+        QuadCase{"one_to_one", 1024, 1024, "data/credits.jpg", -1, 1, 1, -1, 0, 0, 1, 1, 1.0f, true},
+        // 1.42 texels a pixel upright: level 1 already, the filter must stay.
+        QuadCase{"just_minified", 1280, 720, "data/credits.jpg", -1, 1, 1, -1, 0, 0, 1, 1, 1.0f, true},
+        QuadCase{"minified", 640, 360, "data/credits.jpg", -1, 1, 1, -1, 0, 0, 1, 1, 1.0f, true},
+        QuadCase{"half_transparent_colour", 1920, 1080, "data/credits.jpg", -1, 1, 1, -1, 0, 0, 1, 1, 0.5f, true},
+        QuadCase{"no_blending", 1920, 1080, "data/credits.jpg", -1, 1, 1, -1, 0, 0, 1, 1, 1.0f, false},
+        QuadCase{"picture_with_alpha", 1920, 1080, "data/bottom.png", -1, -0.75, 1, -1, 0.01, 0.01, 0.99, 0.99, 1.0f,
+                 true},
+        QuadCase{"bar_minified", 1280, 720, "data/bottom.png", -1, 1, 1, 0.75, 0.01, 0.99, 0.99, 0.01, 1.0f, true},
+        QuadCase{"smeared_row", 1920, 1080, "data/credits.jpg", -1, 0.2, 1, -1, 0, 0.6, 1, 0.60001, 1.0f, true}));
+
+} // namespace
