@@ -1,5 +1,5 @@
 // Plays the show's page once, as a viewer would, for the sync test
-// (tests/test_web_sync.cpp), and writes the page's frame log with the
+// (tests/program/test_web_sync.cpp), and writes the page's frame log with the
 // times on CLOCK_MONOTONIC: one line per presented show frame,
 // "<ns when it is seen> <show time ms>".
 //   node play_page.cjs SITE OUT [--browser=NAME] [--start=MS] [--busy=MS]
