@@ -6,7 +6,9 @@
 //
 // The emulation keeps no record of some state (texture sizes, texture
 // generation, the scissor attribute stack, the current colour), so these
-// keep it for the one context the show has.
+// keep it, one record for each GL context (gl_compat/context.h). The files
+// in gl_compat/ hold the GLU supplies, the texture bookkeeping and the
+// fixed-function state.
 #pragma once
 // GL types come from the GL headers included before this.
 #include <cstddef>
