@@ -1,7 +1,6 @@
 // What one picture costs at load time: a 1024 x 1024 JPEG into a mipmapped
 // texture, and its parts (decode, texel shuffle, mipmap build). The JPEG is
 // written once per run from a fixed pattern, so every run times the same file.
-#include "gfx/texel_reorder.h"
 #include "gfx/texture.h"
 #include "platform/gl.h"
 #include "platform/image_decoder.h"
@@ -86,24 +85,6 @@ void BM_DecodeJpeg1024(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecodeJpeg1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_TexelReorder1024(benchmark::State& state)
-{
-    const int bytes = static_cast<int>(state.range(0));
-    const size_t stride = static_cast<size_t>(side) * bytes;
-    std::vector<uint8_t> source(stride * side), out(stride * side);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = static_cast<uint8_t>(i * 7);
-    // Bottom-up rows, as the decoder delivers them.
-    const uint8_t* topRow = source.data() + (side - 1) * stride;
-    for (auto _ : state) {
-        reorderTexels(topRow, -static_cast<std::ptrdiff_t>(stride), side, side, bytes, out.data());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
-}
-BENCHMARK(BM_TexelReorder1024)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMipmaps1024(benchmark::State& state)
 {

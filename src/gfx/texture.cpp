@@ -1,7 +1,6 @@
 #include "gfx/texture.h"
 
 #include "gfx/slope_texels.h"
-#include "gfx/texel_reorder.h"
 #include "platform/image_decoder.h"
 
 #include <cstdio>
@@ -14,40 +13,35 @@ Texture::Texture(const char* path, Content content)
     loaded = true; // set before decoding, so it stays true after a failure
     textureId = 0;
 
-    std::vector<uint8_t> texels;
+    // The decoder's rows are the texels GL takes: no copy before the upload.
+    const platform::DecodedImage image = platform::decodeImage(path);
+    width = image.width;
+    height = image.height;
+    int bytesPerPixel = image.bitsPerPixel / 8;
+    const uint8_t* texels = bytesPerPixel == 3 || bytesPerPixel == 4 ? image.topRow : nullptr;
+    std::vector<uint8_t> slopePicture;
     std::vector<SlopeLevel> slopes;
-    int bytesPerPixel = 0;
-    {
-        // The decoded copy goes away as soon as the texels are packed.
-        const platform::DecodedImage image = platform::decodeImage(path);
-        width = image.width;
-        height = image.height;
-        bytesPerPixel = image.bitsPerPixel / 8;
-        if (bytesPerPixel == 3 || bytesPerPixel == 4) {
-            texels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * bytesPerPixel);
-            if (!reorderTexels(image.topRow, image.pitch, width, height, bytesPerPixel, texels.data()))
-                texels.clear();
-        }
-        if (content == Content::slopes && !texels.empty()) {
-            slopes = slopeMipmaps(texels.data(), width, height, bytesPerPixel);
-            // Other sides go through GLU's scaling like any picture.
-            texels = slopes.empty() ? slopeTexels(texels.data(), width, height, bytesPerPixel) : std::vector<uint8_t>{};
-            bytesPerPixel = 4;
-        }
-        if (texels.empty() && slopes.empty())
-            std::fprintf(stderr, "warning: picture %s not loaded (%s); drawing it untextured\n",
-                         path ? path : "(null)", image.error.empty() ? "no pixels" : image.error.c_str());
+    if (content == Content::slopes && texels) {
+        slopes = slopeMipmaps(texels, width, height, bytesPerPixel);
+        // Other sides go through GLU's scaling like any picture.
+        if (slopes.empty())
+            slopePicture = slopeTexels(texels, width, height, bytesPerPixel);
+        texels = slopePicture.empty() ? nullptr : slopePicture.data();
+        bytesPerPixel = 4;
     }
+    if (!texels && slopes.empty())
+        std::fprintf(stderr, "warning: picture %s not loaded (%s); drawing it untextured\n", path ? path : "(null)",
+                     image.error.empty() ? "no pixels" : image.error.c_str());
 
     glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
-    if (!texels.empty()) {
+    if (texels) {
         // Packed rows are width x 3 bytes, not padded to GL's default of 4.
         GLint previousAlignment = 4;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gluBuild2DMipmaps(GL_TEXTURE_2D, bytesPerPixel, width, height, bytesPerPixel == 3 ? GL_RGB : GL_RGBA,
-                          GL_UNSIGNED_BYTE, texels.data());
+                          GL_UNSIGNED_BYTE, texels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     }
     for (size_t level = 0; level < slopes.size(); ++level)

@@ -1,5 +1,6 @@
-// Picture files (JPEG, PNG) decoded into the pixel layout the texture loader
-// reads: blue-green-red(-alpha) bytes, rows stored bottom-up.
+// Picture files (JPEG, PNG) decoded into the texels a GL_RGB or GL_RGBA
+// texture takes as they are: red-green-blue(-alpha) bytes, the top row
+// first, rows packed without padding.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,7 @@ public:
     int32_t height = 0;
     int32_t bitsPerPixel = 0; // 24 without alpha, 32 with straight alpha
     // First byte of the top image row; the row below starts `pitch` bytes
-    // further on. Rows are stored bottom-up, so pitch is negative; its
-    // magnitude is width x bytes per pixel rounded up to a multiple of 4.
+    // further on. Rows are packed top-down: pitch is width x bytes per pixel.
     const uint8_t* topRow = nullptr;
     std::ptrdiff_t pitch = 0;
 

@@ -8,7 +8,6 @@
 #include "app/options.h"
 #include "gfx/ebr_reader.h"
 #include "gfx/glf_font.h"
-#include "gfx/texel_reorder.h"
 #include "platform/image_decoder.h"
 
 #include <cmath>
@@ -78,7 +77,7 @@ inline std::string checkGlf(const uint8_t* data, size_t size)
     return "";
 }
 
-// The texture loader's path without GL: decode, then pack the texels.
+// The texture loader's path without GL: decode, then read the texels it uploads.
 inline std::string checkImage(const uint8_t* data, size_t size)
 {
     const platform::DecodedImage image = platform::decodeImageFromMemory(data, size);
@@ -92,11 +91,13 @@ inline std::string checkImage(const uint8_t* data, size_t size)
         return "bits per pixel " + std::to_string(image.bitsPerPixel);
     const int bytes = image.bitsPerPixel / 8;
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(image.width) * bytes;
-    if (-image.pitch < rowBytes || image.pitch % 4 != 0)
+    if (image.pitch != rowBytes)
         return "pitch " + std::to_string(image.pitch) + " for rows of " + std::to_string(rowBytes) + " bytes";
-    std::vector<uint8_t> texels(static_cast<size_t>(rowBytes) * static_cast<size_t>(image.height));
-    if (!reorderTexels(image.topRow, image.pitch, image.width, image.height, bytes, texels.data()))
-        return "the texel reorder refused a decoded picture";
+    // Every texel the upload would read, so the sanitizer sees any short buffer.
+    volatile unsigned sink = 0;
+    const size_t texelBytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(image.height);
+    for (size_t i = 0; i < texelBytes; ++i)
+        sink = sink + image.topRow[i];
     return "";
 }
 

@@ -1,5 +1,4 @@
 #include "gfx/slope_texels.h"
-#include "gfx/texel_reorder.h"
 #include "gfx/texture.h"
 #include "gl_fixture.h"
 #include "glf_fixture.h"
@@ -80,59 +79,6 @@ std::vector<uint8_t> levelZeroRgba(GLuint id, int width, int height)
 }
 
 } // namespace
-
-TEST(Texture, TexelReorderPacksRowsTopFirstRedFirst)
-{
-    // Source bytes as the decoder lays them out: blue first, rows `pitch`
-    // apart; 0xEE marks row padding that must never reach the texels.
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> source;
-        size_t topRowOffset;
-        std::ptrdiff_t pitch;
-        int width, height, bytesPerPixel;
-        std::vector<uint8_t> expected;
-    };
-    const std::vector<uint8_t> twoByTwoRgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 3, 2, 1};
-    const std::vector<uint8_t> redOverGrey = {255, 0, 0, 255, 30, 20, 10, 40};
-    const Case cases[] = {
-        {"24-bit bottom-up: red top-left, then green; blue and (BGR 1,2,3) below",
-         {255, 0, 0, 1, 2, 3, 0xEE, 0xEE, /* top: */ 0, 0, 255, 0, 255, 0, 0xEE, 0xEE},
-         8, -8, 2, 2, 3, twoByTwoRgb},
-        {"24-bit top-down, same picture",
-         {0, 0, 255, 0, 255, 0, 0xEE, 0xEE, 255, 0, 0, 1, 2, 3, 0xEE, 0xEE},
-         0, 8, 2, 2, 3, twoByTwoRgb},
-        {"32-bit bottom-up: opaque red above (BGRA 10,20,30,40)",
-         {10, 20, 30, 40, /* top: */ 0, 0, 255, 255}, 4, -4, 1, 2, 4, redOverGrey},
-        {"32-bit top-down, same picture", {0, 0, 255, 255, 10, 20, 30, 40}, 0, 4, 1, 2, 4, redOverGrey},
-        {"24-bit, 3 wide, rows 12 bytes apart: 9 packed bytes per row",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE, 0xEE},
-         0, 12, 3, 2, 3,
-         {3, 2, 1, 6, 5, 4, 9, 8, 7, 13, 12, 11, 16, 15, 14, 19, 18, 17}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Guard bytes after the packed texels catch writes past the end.
-        std::vector<uint8_t> out(c.expected.size() + 8, 0xAB);
-        ASSERT_TRUE(reorderTexels(c.source.data() + c.topRowOffset, c.pitch, c.width, c.height, c.bytesPerPixel,
-                                  out.data()));
-        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.expected.size())),
-                  c.expected);
-        for (size_t i = c.expected.size(); i < out.size(); ++i)
-            EXPECT_EQ(out[i], 0xAB) << "byte " << i << " written past the texels";
-    }
-}
-
-TEST(Texture, TexelReorderRefusesOtherDepths)
-{
-    const uint8_t source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    for (int bytes : {0, 1, 2, 5}) {
-        SCOPED_TRACE(bytes);
-        uint8_t out[8] = {};
-        EXPECT_FALSE(reorderTexels(source, 8, 1, 1, bytes, out));
-        EXPECT_EQ(out[0], 0);
-    }
-}
 
 // Heights are the first channel only: the others must not leak in.
 TEST(Texture, SlopesAreCentralDifferencesThatWrap)
@@ -237,10 +183,11 @@ TEST(Texture, SlopesTextureHoldsTheUprightPicturesSlopes)
     EXPECT_EQ(texel(1, 0), (Rgba{0, 0, 0, 255}));
 }
 
-TEST(Texture, DecoderDeliversBlueFirstRowsBottomUp)
+TEST(Texture, DecoderDeliversTexelsTopRowFirstRedFirstPacked)
 {
     ScratchDir dir;
-    // Three columns make 9- or 12-byte rows, so padding to 4 shows.
+    // Three columns make 9-byte rows, which a decoder padding rows to 4
+    // bytes would show.
     const std::vector<Rgba> picture = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0},
                                        {10, 20, 30, 255}, {200, 100, 50, 64}, {1, 2, 3, 255}};
     struct Case {
@@ -263,16 +210,14 @@ TEST(Texture, DecoderDeliversBlueFirstRowsBottomUp)
         ASSERT_EQ(image.height, 2);
         ASSERT_EQ(image.bitsPerPixel, c.bitsPerPixel);
         const int bytes = c.bitsPerPixel / 8;
-        EXPECT_LT(image.pitch, 0) << "rows are stored bottom-up";
-        EXPECT_GE(-image.pitch, 3 * bytes);
-        EXPECT_EQ(-image.pitch % 4, 0);
+        EXPECT_EQ(image.pitch, 3 * bytes) << "rows are packed, top row first";
         for (int r = 0; r < 2; ++r)
             for (int col = 0; col < 3; ++col) {
                 const uint8_t* px = image.topRow + r * image.pitch + col * bytes;
                 const Rgba& want = picture[static_cast<size_t>(r * 3 + col)];
-                EXPECT_EQ(px[0], want[2]) << "blue at row " << r << " column " << col;
+                EXPECT_EQ(px[0], want[0]) << "red at row " << r << " column " << col;
                 EXPECT_EQ(px[1], want[1]) << "green at row " << r << " column " << col;
-                EXPECT_EQ(px[2], want[0]) << "red at row " << r << " column " << col;
+                EXPECT_EQ(px[2], want[2]) << "blue at row " << r << " column " << col;
                 if (c.alphaKept) {
                     EXPECT_EQ(px[3], want[3]) << "alpha at row " << r << " column " << col;
                 }
@@ -291,9 +236,9 @@ TEST(Texture, DecoderReadsJpegAsTwentyFourBits)
     ASSERT_EQ(image.height, 8);
     ASSERT_EQ(image.bitsPerPixel, 24);
     const uint8_t* px = image.topRow + 7 * image.pitch + 15 * 3; // bottom-right
-    EXPECT_NEAR(px[0], 90, 6);
+    EXPECT_NEAR(px[0], 220, 6);
     EXPECT_NEAR(px[1], 40, 6);
-    EXPECT_NEAR(px[2], 220, 6);
+    EXPECT_NEAR(px[2], 90, 6);
 }
 
 TEST(Texture, UploadIsUprightTrueColourWithMipmaps)

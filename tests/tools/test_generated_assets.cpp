@@ -52,13 +52,13 @@ const PictureCase pictureCases[] = {
     {"data/rushed.png", 1024, 768, 24},
 };
 
-// Pixel (x, y) of a decoded picture, y = 0 at the top: blue, green, red(, alpha).
+// Pixel (x, y) of a decoded picture, y = 0 at the top: red, green, blue(, alpha).
 const uint8_t* pixelAt(const platform::DecodedImage& img, int x, int y)
 {
     return img.topRow + static_cast<std::ptrdiff_t>(y) * img.pitch + static_cast<std::ptrdiff_t>(x) * (img.bitsPerPixel / 8);
 }
 
-int luminance(const uint8_t* bgr) { return (bgr[0] * 29 + bgr[1] * 150 + bgr[2] * 77) >> 8; }
+int luminance(const uint8_t* rgb) { return (rgb[0] * 77 + rgb[1] * 150 + rgb[2] * 29) >> 8; }
 
 class GeneratedAssetsPicture : public testing::TestWithParam<PictureCase> {};
 

@@ -1,14 +1,16 @@
 // What the browser's GL (WebGL 1 behind emscripten's legacy GL emulation)
 // lacks of the fixed-function GL and GLU that the show calls, built from what
-// it has. platform/gl.h sends the show's calls here in the web build only;
-// the desktop build calls its own GL and compiles these for the tests, which
-// hold them against GLU and Mesa. Main thread, GL context current.
+// it has. platform/web/platform_gl.h sends the show's calls here in the web build;
+// the desktop tests link them (q9_gl_compat) and hold them against GLU and
+// Mesa. Main thread, GL context current.
 //
 // The emulation keeps no record of some state (texture sizes, texture
 // generation, the scissor attribute stack, the current colour), so these
-// keep it for the one context the show has.
+// keep it, one record for each GL context (gl_compat/context.h). The files
+// in gl_compat/ hold the GLU supplies, the texture bookkeeping and the
+// fixed-function state.
 #pragma once
-// GL types come from platform/gl.h, which includes this after the GL headers.
+// GL types come from the GL headers included before this.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -99,32 +101,3 @@ void sphereMapCoords(const GLfloat* modelview, const GLfloat* positions, size_t 
                      size_t normalStride, size_t count, bool normalize, GLfloat* st);
 
 } // namespace glcompat
-
-#if defined(__EMSCRIPTEN__) && !defined(Q9_GL_COMPAT_IMPLEMENTATION)
-#define gluLookAt glcompat::lookAt
-#define gluPerspective glcompat::perspective
-#define gluBuild2DMipmaps glcompat::build2DMipmaps
-#define glTexImage2D glcompat::texImage2D
-#define glGetTexLevelParameteriv glcompat::getTexLevelParameteriv
-#define glTexParameteri glcompat::texParameteri
-#define glTexParameterf glcompat::texParameterf
-#define glTexEnvf glcompat::texEnvf
-#define glBindTexture glcompat::bindTexture
-#define glGenTextures glcompat::genTextures
-#define glDeleteTextures glcompat::deleteTextures
-#define glCopyTexSubImage2D glcompat::copyTexSubImage2D
-#define glEnable glcompat::enable
-#define glDisable glcompat::disable
-#define glIsEnabled glcompat::isEnabled
-#define glPushAttrib glcompat::pushAttrib
-#define glPopAttrib glcompat::popAttrib
-#define glReadBuffer glcompat::readBuffer
-#define glColor3f glcompat::color3f
-#define glColor4f glcompat::color4f
-#define glGetFloatv glcompat::getFloatv
-#define glTexGeni glcompat::texGeni
-#define glVertexPointer glcompat::vertexPointer
-#define glNormalPointer glcompat::normalPointer
-#define glTexCoordPointer glcompat::texCoordPointer
-#define glDrawElements glcompat::drawElements
-#endif

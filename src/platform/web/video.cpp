@@ -4,7 +4,7 @@
 // mask, which WebGL contexts refuse.
 #include "platform/video.h"
 
-#include "platform/sdl_video_window.h"
+#include "platform/sdl/sdl_video_window.h"
 
 #include <SDL2/SDL.h>
 

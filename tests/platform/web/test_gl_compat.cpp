@@ -4,6 +4,7 @@
 #include "platform/gl.h"
 #include "platform/web/gl_compat.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -464,6 +465,48 @@ TEST(GlCompat, ScissorAttributeAndCurrentColourComeBackAsGlKeepsThem)
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ(got[i], want[i]) << (withAlpha ? "color4f " : "color3f ") << i;
     }
+}
+
+// The page could have a context lost and made anew, and the tests make one
+// after another: what the supplies keep belongs to the context it was set in.
+TEST(GlCompat, EachContextKeepsItsOwnState)
+{
+    GlTestWindow window;
+    ASSERT_TRUE(window.isReady());
+    SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext first = SDL_GL_GetCurrentContext();
+    ASSERT_NE(first, nullptr);
+    auto expectBox = [](GLint x, GLint y, GLint w, GLint h, const char* where) {
+        GLint box[4] = {0, 0, 0, 0};
+        ::glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[0], x) << where;
+        EXPECT_EQ(box[1], y) << where;
+        EXPECT_EQ(box[2], w) << where;
+        EXPECT_EQ(box[3], h) << where;
+    };
+    auto expectColour = [](GLfloat r, const char* where) {
+        GLfloat got[4] = {-1, -1, -1, -1};
+        glcompat::getFloatv(GL_CURRENT_COLOR, got);
+        EXPECT_FLOAT_EQ(got[0], r) << where;
+    };
+    ::glScissor(1, 2, 30, 40);
+    glcompat::pushAttrib(GL_SCISSOR_BIT);
+    glcompat::color4f(0.2f, 0.4f, 0.6f, 0.8f);
+
+    SDL_GLContext second = SDL_GL_CreateContext(sdlWindow); // made current
+    ASSERT_NE(second, nullptr) << SDL_GetError();
+    expectColour(1.0f, "a new context's colour is GL's default");
+    glcompat::color4f(0.9f, 0.1f, 0.1f, 1.0f);
+    ::glScissor(5, 6, 7, 8);
+    glcompat::popAttrib(); // nothing pushed here
+    expectBox(5, 6, 7, 8, "the second context popped the first one's attributes");
+
+    ASSERT_EQ(SDL_GL_MakeCurrent(sdlWindow, first), 0) << SDL_GetError();
+    SDL_GL_DeleteContext(second);
+    expectColour(0.2f, "the first context's colour");
+    ::glScissor(9, 9, 9, 9);
+    glcompat::popAttrib();
+    expectBox(1, 2, 30, 40, "the first context's pushed attributes");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/video.h"
 
-#include "platform/sdl_video_window.h"
+#include "platform/sdl/sdl_video_window.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_video_window.h"
+#include "platform/sdl/sdl_video_window.h"
 
 namespace platform {
 

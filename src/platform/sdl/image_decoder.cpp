@@ -136,8 +136,8 @@ DecodedImage decodeImageFromMemory(const uint8_t* data, size_t size)
     if (loaded->w <= 0 || loaded->h <= 0)
         return failure("empty picture");
 
-    // Everything goes through one byte layout (R, G, B[, A] in memory), which
-    // the copy below turns into the blue-first, bottom-up layout.
+    // Everything goes through one byte layout (R, G, B[, A] in memory), the
+    // one textures take; the copy below only drops the rows' padding.
     const bool alpha = carriesTransparency(loaded.get());
     const Uint32 wanted = alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
     SurfacePtr converted(nullptr, SDL_FreeSurface);
@@ -150,40 +150,24 @@ DecodedImage decodeImageFromMemory(const uint8_t* data, size_t size)
     }
 
     const int bytes = alpha ? 4 : 3;
-    const size_t width = static_cast<size_t>(source->w);
+    const size_t rowBytes = static_cast<size_t>(source->w) * bytes;
     const size_t height = static_cast<size_t>(source->h);
-    const size_t stride = (width * bytes + 3) & ~static_cast<size_t>(3);
 
     DecodedImage image;
-    image.storage.resize(stride * height);
+    image.storage.resize(rowBytes * height);
     if (SDL_MUSTLOCK(source) && SDL_LockSurface(source) != 0)
         return failure(SDL_GetError());
-    for (size_t r = 0; r < height; ++r) {
-        const auto* in = static_cast<const uint8_t*>(source->pixels) + r * static_cast<size_t>(source->pitch);
-        uint8_t* out = image.storage.data() + (height - 1 - r) * stride;
-        if (bytes == 3) {
-            for (size_t c = 0; c < width; ++c, in += 3, out += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
-        } else {
-            for (size_t c = 0; c < width; ++c, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = in[3];
-            }
-        }
-    }
+    for (size_t r = 0; r < height; ++r)
+        std::memcpy(image.storage.data() + r * rowBytes,
+                    static_cast<const uint8_t*>(source->pixels) + r * static_cast<size_t>(source->pitch), rowBytes);
     if (SDL_MUSTLOCK(source))
         SDL_UnlockSurface(source);
 
     image.width = source->w;
     image.height = source->h;
     image.bitsPerPixel = bytes * 8;
-    image.pitch = -static_cast<std::ptrdiff_t>(stride);
-    image.topRow = image.storage.data() + (height - 1) * stride;
+    image.pitch = static_cast<std::ptrdiff_t>(rowBytes);
+    image.topRow = image.storage.data();
     return image;
 }
 
