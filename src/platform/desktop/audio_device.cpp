@@ -1,4 +1,4 @@
-#include "platform/audio_device.h"
+#include "platform/desktop/audio_device.h"
 
 #include <SDL2/SDL.h>
 

@@ -4,7 +4,7 @@
 #include "platform/music_output.h"
 
 #include "audio/heard_clock.h"
-#include "platform/audio_device.h"
+#include "platform/desktop/audio_device.h"
 #include "platform/tick_clock.h"
 
 #include <algorithm>
