@@ -38,6 +38,7 @@ std::optional<LoopEnd> ShowFrames::step(std::optional<int64_t> seenNs)
     beginFrame();
     // The spectrum is of the music heard when this frame is seen.
     const uint32_t showTime = timer.showTime(seenNs.value_or(platform::monotonicNs()));
+    shownAt = showTime;
     window.getSpectrum(musicSpectrum);
     if (!drawShowFrame(showTime, now, assets))
         return LoopEnd::showEnded;
@@ -47,13 +48,4 @@ std::optional<LoopEnd> ShowFrames::step(std::optional<int64_t> seenNs)
     log.presented(seenNs.value_or(platform::monotonicNs()), showTime);
     escape = platform::pollEscape();
     return std::nullopt;
-}
-
-LoopEnd runMainLoop(GLWindow& window, ShowAssets& assets, const platform::ShowClock& clock, ShowTimer& timer)
-{
-    ShowFrames frames(window, assets, clock, timer);
-    for (;;) {
-        if (const std::optional<LoopEnd> end = frames.step())
-            return *end;
-    }
 }

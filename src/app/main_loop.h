@@ -27,6 +27,8 @@ public:
     // Escape was pressed, the window asked to quit, or a shader failed
     // while drawing (that frame is not presented).
     std::optional<LoopEnd> step(std::optional<int64_t> seenNs = std::nullopt);
+    // The show time of the frame the last step drew.
+    uint32_t lastShowTime() const { return shownAt; }
 
 private:
     GLWindow& window;
@@ -35,7 +37,5 @@ private:
     ShowTimer& timer;
     platform::FrameLog log;
     int16_t escape = 0;
+    uint32_t shownAt = 0;
 };
-
-// Steps until the show is over; says why.
-LoopEnd runMainLoop(GLWindow& window, ShowAssets& assets, const platform::ShowClock& clock, ShowTimer& timer);

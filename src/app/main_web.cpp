@@ -3,14 +3,10 @@
 // show frame drawn for the moment it will be seen; the viewer's click
 // reaches start() through q9_start.
 #include "app/options.h"
-#include "app/show_driver.h"
-#include "audio/music.h"
-#include "capture/capture.h"
+#include "app/show_setup.h"
 #include "platform/arguments.h"
 #include "platform/message_box.h"
-#include "platform/tick_clock.h"
 #include "window/display_period.h"
-#include "window/gl_window.h"
 
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
@@ -22,8 +18,6 @@
 #include <string>
 
 namespace {
-// Offline runs pretend the machine has been up for ten minutes, as on the desktop.
-constexpr uint32_t offlineUptimeMs = 600000;
 constexpr double benchmarkBudgetMs = 40.0;
 
 struct WebShow {
@@ -120,27 +114,21 @@ int main(int argc, char** argv)
         tellPage("refused", 1);
         return 1;
     }
-    const bool offline = options.offline();
-    platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
-    setMusicOffline(offline ? &clock : nullptr);
     // The page fetches the files into the start folder "/", the data root.
     if (!options.framesDir.empty())
         std::filesystem::create_directories(options.framesDir);
-    CaptureSettings settings = captureSettings(options);
-    settings.writeBehind = false; // the page has one thread
-    GLWindow window(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
-                    false, "Quorblestration 9", offline);
-    if (!window.isReady())
-        return 1; // the page shows the message
+    ShowHost host;
+    host.startWhenLoaded = options.offline();
+    host.writeBehind = false; // the page has one thread
+    host.ownsDisplay = false;
     std::string error;
-    const std::unique_ptr<Capture> capture = Capture::open(settings, clock, error);
-    if (!capture) {
-        platform::showMessageBox(error.c_str(), "Quorblestration 9");
-        return 1;
+    const std::unique_ptr<Show> built = Show::open(options, host, error);
+    if (!built) {
+        if (!error.empty())
+            platform::showMessageBox(error.c_str(), "Quorblestration 9");
+        return 1; // the page shows the message
     }
-    window.setFrameSink(capture.get());
-    ShowDriver driver(window, clock, *capture, options, offline);
-    WebShow show{options, driver};
+    WebShow show{built->options(), built->driver()};
     bindPage(&show);
     emscripten_request_animation_frame_loop(frame, &show);
     // Never returns: main's objects live as long as the page.

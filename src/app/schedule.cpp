@@ -1,5 +1,6 @@
 #include "app/schedule.h"
 
+#include "app/bar_overlay.h"
 #include "app/show_assets.h"
 #include "effects/bump_env.h"
 #include "effects/glow_model.h"
@@ -69,11 +70,6 @@ void tintedTwist(FrameInput in, ShowAssets& a)
     twist(t, a, *a.blue);
 }
 
-// The window rows the bars leave to be seen: each bar covers an eighth of
-// the height, and a row counts as covered when its pixel centres lie at
-// least half a pixel inside a bar.
-PixelBox shownBetweenBars(int32_t width, int32_t height) { return {0, height / 8, width, (7 * height + 7) / 8}; }
-
 // The glow scene ends with blending off and its model far behind the bars'
 // depth, so the bars drawn after it replace their rows outright: the scene
 // need not finish them.
@@ -140,44 +136,6 @@ const char* segmentName(int segment)
         return "end";
     return segments[static_cast<size_t>(segment - 1)].name;
 }
-
-void drawBarOverlay(ShowAssets& a)
-{
-    glColor3f(1, 1, 1);
-    drawScreenQuad(-1, -0.75, -0.01, 1, -1, *a.bottom, 0.01, 0.01, 0.99, 0.99);
-    drawScreenQuad(-1, 1, -0.1, 1, 0.75, *a.bottom, 0.01, 0.99, 0.99, 0.01);
-}
-
-namespace {
-
-// Bars that replace their rows look the same in every such frame of one
-// window size, so after drawing them once a copy is laid back instead: a
-// software rasterizer takes about half the time for it. Their edges must
-// fall between pixel centres, so that the rows they cover are certain
-// (shownBetweenBars), and they must be drawn as when copied: blending off,
-// their picture modulated by white.
-void layBars(bool replacing, ShowAssets& a)
-{
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int32_t width = viewport[2];
-    const int32_t height = viewport[3];
-    GLint env = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
-    const bool copyable = replacing && viewport[0] == 0 && viewport[1] == 0 && height % 8 != 4 &&
-                          !glIsEnabled(GL_BLEND) && env == GL_MODULATE;
-    if (copyable && a.barCopy.holds(width, height)) {
-        a.barCopy.draw();
-        return;
-    }
-    drawBarOverlay(a);
-    if (copyable) {
-        const PixelBox shown = shownBetweenBars(width, height);
-        a.barCopy.capture({{0, 0, width, shown.y0}, {0, shown.y1, width, height}}, width, height);
-    }
-}
-
-} // namespace
 
 bool drawShowFrame(uint32_t t, uint32_t tickCount, ShowAssets& assets)
 {

@@ -1,5 +1,7 @@
 // The script of the show: which segment draws at a given show time.
 #pragma once
+#include "app/bar_overlay.h"
+
 #include <cstdint>
 
 struct ShowAssets;
@@ -13,9 +15,6 @@ bool drawShowFrame(uint32_t t, uint32_t tickCount, ShowAssets& assets);
 
 // How many segments the show has.
 int segmentCount();
-
-// The pair of picture bars laid over the bottom and top of the frame.
-void drawBarOverlay(ShowAssets& assets);
 
 // Index (1 to 17) of the segment that draws at t; 18 for the end.
 int segmentAt(uint32_t t);

@@ -2,11 +2,7 @@
 
 #include "app/data_folder.h"
 #include "app/options.h"
-#include "app/show_driver.h"
-#include "audio/music.h"
-#include "capture/capture.h"
-#include "platform/tick_clock.h"
-#include "window/gl_window.h"
+#include "app/show_setup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,9 +12,6 @@
 #include <thread>
 
 namespace {
-// Offline runs pretend the machine has been up for ten minutes.
-constexpr uint32_t offlineUptimeMs = 600000;
-
 // Makes the folder and any missing parents; fine when it exists.
 bool makeFolder(const std::string& dir)
 {
@@ -66,41 +59,24 @@ std::optional<int> answerWithoutShow(ShowOptions& options, const std::string& co
 
 int runShow(const std::vector<std::string>& args)
 {
-    char title[128] = "Quorblestration 9";
     ShowOptions options = scanArguments(args);
     const std::string command = args.empty() ? "quorblestration9" : args.front();
     if (const std::optional<int> status = answerWithoutShow(options, command))
         return *status;
 
-    const bool offline = options.offline();
-    platform::ShowClock clock = offline ? platform::ShowClock::virtualAt(offlineUptimeMs) : platform::ShowClock::real();
-    setMusicOffline(offline ? &clock : nullptr);
-    const CaptureSettings settings = captureSettings(options);
-    GLWindow window(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
-                    offline ? false : options.fullscreen, title, offline, !offline && !options.sizeGiven);
-    if (!window.isReady())
-        return 1; // the box has said why; an invisible show helps nobody
-
     std::string error;
-    const std::unique_ptr<Capture> capture = Capture::open(settings, clock, error);
-    if (!capture) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
-        return 1;
+    const std::unique_ptr<Show> show = Show::open(options, ShowHost{}, error);
+    if (!show) {
+        if (!error.empty())
+            std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
+        return 1; // without a window the box has said why; an invisible show helps nobody
     }
-    window.setFrameSink(capture.get());
-
-    int status = 0;
-    {
-        ShowDriver driver(window, clock, *capture, options, true);
-        while (driver.step() != ShowDriver::State::finished) {
-            if (driver.idle())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        status = driver.exitStatus();
-        if (!driver.failure().empty())
-            std::fprintf(stderr, "%s: %s\n", command.c_str(), driver.failure().c_str());
-    } // the music stops, then models and textures go, in reverse load order
-    window.setFrameSink(nullptr);
-    setMusicOffline(nullptr);
-    return status;
+    ShowDriver& driver = show->driver();
+    while (driver.step() != ShowDriver::State::finished) {
+        if (driver.idle())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!driver.failure().empty())
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), driver.failure().c_str());
+    return driver.exitStatus();
 }

@@ -36,14 +36,13 @@ CaptureSettings captureSettings(const ShowOptions& options)
 
 ShowDriver::ShowDriver(GLWindow& w, platform::ShowClock& c, Capture& cap, const ShowOptions& o, bool startWhenLoaded)
     : window(w), clock(c), capture(cap), options(o), autoStart(startWhenLoaded),
-      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline())
+      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline()),
+      music(c.virtualTime() ? &c : nullptr)
 {
+    window.setFrameSink(&capture);
 }
 
-ShowDriver::~ShowDriver()
-{
-    shutdownMusic(); // the audio thread stops before anything it reads is freed
-}
+ShowDriver::~ShowDriver() { window.setFrameSink(nullptr); }
 
 ShowDriver::State ShowDriver::step(std::optional<int64_t> seenNs)
 {
@@ -94,8 +93,11 @@ void ShowDriver::start()
 {
     if (current != State::readyToStart)
         return;
-    const bool first = !startedBefore;
-    startedBefore = true;
+    const bool first = !firstPlay;
+    if (first)
+        firstPlay = takeSceneState(assets);
+    else
+        putBackSceneState(*firstPlay, assets);
     // Started as soon as it has loaded, the show makes its last loading
     // update after the music has started; a host that waited for the
     // viewer made it before the prompt.
@@ -106,7 +108,7 @@ void ShowDriver::start()
     }
     window.startMusic(musicFile, static_cast<float>(options.startMs / 1000.0));
     timer.emplace(clock, options.startMs);
-    capture.musicStarted(clock.ticks() - options.startMs);
+    capture.musicStarted();
     holding = false;
     if (lastUpdate) {
         capture.setPhase(Capture::Phase::loading);
@@ -120,7 +122,7 @@ void ShowDriver::start()
         }
     }
     if (!holding)
-        capture.setPhase(Capture::Phase::show);
+        beginShowFrames();
     frames.emplace(window, assets, clock, *timer);
     current = State::playing;
 }
@@ -133,10 +135,13 @@ void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
             return;
         }
         holding = false;
-        capture.setPhase(Capture::Phase::show);
+        beginShowFrames();
     }
     const std::optional<LoopEnd> end = frames->step(seenNs);
     if (!end) {
+        // A frame refused (quit, or an output that failed) was never presented.
+        if (!window.quitRequested())
+            showFramePresented();
         capture.betweenShowFrames(window);
         return;
     }
@@ -144,6 +149,21 @@ void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
         finish(false, 1);
     else
         finish(*end == LoopEnd::showEnded, 0);
+}
+
+void ShowDriver::beginShowFrames()
+{
+    capture.setPhase(Capture::Phase::show);
+    framesFrom = clock.ticks();
+    framesShown = 0;
+}
+
+void ShowDriver::showFramePresented()
+{
+    capture.showFramePresented(frames->lastShowTime());
+    ++framesShown;
+    if (clock.virtualTime())
+        clock.setTicks(framesFrom + offlineFrameTime(framesShown, options.fps));
 }
 
 void ShowDriver::finish(bool playedToEnd, int exitStatus)

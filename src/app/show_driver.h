@@ -4,8 +4,10 @@
 #pragma once
 #include "app/loading_sequence.h"
 #include "app/main_loop.h"
+#include "app/scene_state.h"
 #include "app/show_assets.h"
 #include "app/show_timer.h"
+#include "audio/music.h"
 #include "capture/capture.h"
 
 #include <cstdint>
@@ -26,7 +28,11 @@ class ShowDriver {
 public:
     enum class State { loading, readyToStart, playing, finished };
 
-    // All four must outlive the driver. startWhenLoaded: the music starts as
+    // All four must outlive the driver. The driver hands every frame it
+    // presents to `capture` (as the window's frame sink) and, on a virtual
+    // clock, moves the clock on by 1000/fps ms after each show frame; the
+    // music it makes plays offline on a virtual clock, else on the audio
+    // device. startWhenLoaded: the music starts as
     // soon as loading ends (desktop); otherwise the driver readies the music
     // (a step per slice, presenting nothing), draws the last loading screen
     // with its bar full and waits in readyToStart, keeping it shown, until
@@ -44,6 +50,8 @@ public:
     State step(std::optional<int64_t> seenNs = std::nullopt);
     // readyToStart -> playing: the music and the show clock start together.
     // A page calls it inside the viewer's gesture (its sound starts there).
+    // A show played again starts with what its scenes keep between frames
+    // (see SceneState) as at the first play.
     void start();
     // finished -> readyToStart, keeping the assets and the readied music:
     // the show can play again.
@@ -67,6 +75,9 @@ private:
     bool loadNext();
     void stepPlaying(std::optional<int64_t> seenNs);
     void finish(bool playedToEnd, int exitStatus);
+    void beginShowFrames();
+    // After a show frame: the capture is told, and the offline clock moves on.
+    void showFramePresented();
 
     GLWindow& window;
     platform::ShowClock& clock;
@@ -84,6 +95,9 @@ private:
     bool waited = false;
     int status = 0;
     bool ended = false;
-    bool startedBefore = false;
+    std::optional<SceneState> firstPlay; // as the scenes stood when the show first started
+    uint32_t framesFrom = 0;             // the tick of the play's first show frame
+    int framesShown = 0;                 // of this play
     std::string captureError;
+    MusicSession music; // last: the audio thread stops before anything else goes
 };

@@ -51,7 +51,6 @@ struct MusicPlayer {
 };
 
 std::unique_ptr<MusicPlayer> player;
-const platform::ShowClock* offlineClockRequested = nullptr;
 
 MusicPlayer& ensurePlayer()
 {
@@ -130,15 +129,20 @@ int64_t nsToFrames(int64_t ns, int rate) { return ns * rate / 1'000'000'000; }
 
 } // namespace
 
-void setMusicOffline(const platform::ShowClock* clock) { offlineClockRequested = clock; }
+MusicSession::MusicSession(const platform::ShowClock* offlineClock)
+{
+    shutdownMusic();
+    ensurePlayer().offlineClock = offlineClock;
+}
+
+MusicSession::~MusicSession() { shutdownMusic(); }
 
 void initMusic(void* window)
 {
     musicWindow = window;
     MusicPlayer& p = ensurePlayer();
-    if (p.initialised && p.offlineClock == offlineClockRequested)
+    if (p.initialised)
         return; // opened while loading
-    p.offlineClock = offlineClockRequested;
     if (p.offlineClock) {
         p.initialised = true;
         return;
@@ -160,15 +164,14 @@ void loadMusic(const char* fileName)
 
 bool prepareMusic(const char* fileName)
 {
-    if (offlineClockRequested || !platform::MusicOutput::takesWholeStream())
-        return true;
     MusicPlayer& p = ensurePlayer();
+    if (p.offlineClock || !platform::MusicOutput::takesWholeStream())
+        return true;
     if (!p.initialised) {
         // Quietly: what fails here, initMusic and loadMusic say at the start.
         if (p.triedPreparing || !fileName)
             return true;
         p.triedPreparing = true;
-        p.offlineClock = nullptr;
         if (!p.decoder.open(fileName) || !openOutput(p, p.decoder.rate(), p.decoder.totalFrames()))
             return true;
         p.initialised = true;

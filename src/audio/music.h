@@ -18,7 +18,7 @@ extern void* musicWindow;
 constexpr int musicSpectrumSize = 256;
 extern float musicSpectrum[musicSpectrumSize];
 
-// Opens the audio output (or, for offline rendering, nothing). "BASS error"
+// Opens the audio output (or, for an offline session, nothing). "BASS error"
 // when there is no output.
 void initMusic(void* window);
 // Opens the stream. "BASS error, file not found?" when it cannot. Output
@@ -42,10 +42,19 @@ uint32_t getMusicSpectrum(float* buffer);
 // moved the music since playMusic. Nothing while no stream plays.
 std::optional<int64_t> musicHeardNs(int64_t momentNs);
 
-// Offline rendering: no sound; the position heard follows `clock` from the
-// moment playMusic ran. Null (the default) plays on the audio device. Call
-// before initMusic; the clock must outlive the music.
-void setMusicOffline(const platform::ShowClock* clock);
+// The process's one music player for as long as it lives, made in its mode:
+// given a clock, offline (no sound; the position heard follows the clock
+// from the moment playMusic ran; the clock must outlive the session), else
+// on the audio device. The functions above act on it; without one they make
+// a player for the audio device. Destroying it shuts the music down
+// (shutdownMusic). Main thread; one at a time.
+class MusicSession {
+public:
+    explicit MusicSession(const platform::ShowClock* offlineClock);
+    ~MusicSession();
+    MusicSession(const MusicSession&) = delete;
+    MusicSession& operator=(const MusicSession&) = delete;
+};
 // The stream frame getMusicSpectrum analyses up to (for tests and diagnostics).
 int64_t musicHeardFrame();
 // Stops the music; musicStream returns to 0. Output and stream stay open,

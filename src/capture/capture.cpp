@@ -2,71 +2,14 @@
 
 #include "platform/gl.h"
 #include "platform/png_writer.h"
-#include "platform/gl_limits.h"
-#include "platform/tick_clock.h"
-#include "window/gl_window.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 
-uint32_t offlineFrameTime(int frameIndex, int fps)
-{
-    return static_cast<uint32_t>(static_cast<uint64_t>(frameIndex) * 1000u / static_cast<uint64_t>(fps));
-}
+Capture::Capture(const CaptureSettings& s) : settings(s) {}
 
-int offlineFrameCount(uint32_t startMs, uint32_t endMs, int fps)
+std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, std::string& error)
 {
-    int k = 0;
-    while (startMs + offlineFrameTime(k, fps) < endMs)
-        ++k;
-    return k;
-}
-
-void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8_t* out)
-{
-    const size_t inRow = static_cast<size_t>(width) * factor * 4;
-    const unsigned area = static_cast<unsigned>(factor * factor);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < factor; ++dy) {
-                const uint8_t* p = in + (static_cast<size_t>(y) * factor + dy) * inRow + static_cast<size_t>(x) * factor * 4;
-                for (int dx = 0; dx < factor * 4; dx += 4)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += p[dx + c];
-            }
-            uint8_t* o = out + (static_cast<size_t>(y) * width + x) * 4;
-            for (int c = 0; c < 4; ++c)
-                o[c] = static_cast<uint8_t>((sum[c] + area / 2) / area);
-        }
-    }
-}
-
-bool Capture::driverCanDraw(const CaptureSettings& options, std::string& error)
-{
-    if (options.supersample <= 1)
-        return true;
-    platform::GLDrawLimits limits;
-    if (!platform::probeGLDrawLimits(limits))
-        return true; // the show's own window will say what is wrong
-    const int wide = std::min(limits.maxViewportWidth, limits.maxTextureSize);
-    const int high = std::min(limits.maxViewportHeight, limits.maxTextureSize);
-    const int fits = std::min(wide / options.width, high / options.height);
-    if (fits >= options.supersample)
-        return true;
-    error = "--supersample=" + std::to_string(options.supersample) + " draws " +
-            std::to_string(drawnSize(options.width, options)) + " x " + std::to_string(drawnSize(options.height, options)) +
-            ", larger than this GL driver draws (" + std::to_string(wide) + " x " + std::to_string(high) + "); " +
-            (fits > 0 ? "the largest factor that fits is " + std::to_string(fits) : "no factor fits this size");
-    return false;
-}
-
-Capture::Capture(platform::ShowClock& clock_, const CaptureSettings& s) : clock(clock_), settings(s) {}
-
-std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform::ShowClock& clock, std::string& error)
-{
-    std::unique_ptr<Capture> c(new Capture(clock, options));
+    std::unique_ptr<Capture> c(new Capture(options));
     if (!options.offline())
         return c;
     if (!options.recordFile.empty()) {
@@ -85,23 +28,20 @@ std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, platform:
     if (c->settings.supersample > 1)
         label += ", supersampled " + std::to_string(c->settings.supersample) + "x";
     c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
-    c->pixels.resize(static_cast<size_t>(options.width) * static_cast<size_t>(options.height) * 4);
+    c->readBack = std::make_unique<FrameReadBack>(options.width, options.height, c->settings.supersample);
     if (!options.framesDir.empty() && options.writeBehind) {
         // Two pictures in flight: one being written while the next is drawn.
         c->pngs = std::make_unique<PngWriteQueue>(2, [](const std::string& path) {
             std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
         });
     }
-    if (c->settings.supersample > 1) {
-        c->drawn.resize(c->pixels.size() * static_cast<size_t>(c->settings.supersample * c->settings.supersample));
+    if (c->settings.supersample > 1)
         glLineWidth(static_cast<GLfloat>(c->settings.supersample)); // nothing in the show sets another width
-    }
     return c;
 }
 
-void Capture::musicStarted(uint32_t showStartTick)
+void Capture::musicStarted()
 {
-    showStart = showStartTick;
     if (timeline)
         timeline->finish();
 }
@@ -109,56 +49,40 @@ void Capture::musicStarted(uint32_t showStartTick)
 void Capture::setPhase(Phase p)
 {
     phase = p;
-    if (p == Phase::show) {
-        showClockBase = clock.ticks();
-        showFrameBase = frameIndex; // a show played again counts its time from its own start
-        if (timer)
-            timer->restart();
-    }
-}
-
-void Capture::readBackBuffer()
-{
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    if (settings.supersample <= 1) {
-        glReadPixels(0, 0, settings.width, settings.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return;
-    }
-    const int factor = settings.supersample;
-    glReadPixels(0, 0, settings.width * factor, settings.height * factor, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
-    reduceBoxFilter(drawn.data(), settings.width, settings.height, factor, pixels.data());
+    if (p == Phase::show && timer)
+        timer->restart();
 }
 
 void Capture::writePng(const char* name)
 {
     const std::string path = settings.framesDir + name;
     if (pngs)
-        pngs->write(path, settings.width, settings.height, pixels.data());
-    else if (!platform::writePngBottomUp(path, settings.width, settings.height, pixels.data()))
+        pngs->write(path, settings.width, settings.height, readBack->pixels().data());
+    else if (!platform::writePngBottomUp(path, settings.width, settings.height, readBack->pixels().data()))
         std::fprintf(stderr, "quorblestration9: cannot write %s\n", path.c_str());
 }
 
 bool Capture::beforeSwap()
 {
     char name[64];
+    ++handed;
     if (phase == Phase::loading) {
         ++loadingIndex;
         if (settings.framesDir.empty())
             return true;
-        readBackBuffer();
+        readBack->read();
         std::snprintf(name, sizeof name, "/loading_%02d.png", loadingIndex);
         writePng(name);
         return true;
     }
-    if (phase != Phase::show || pixels.empty())
+    if (phase != Phase::show || !readBack)
         return true;
-    readBackBuffer();
+    readBack->read();
     if (!settings.framesDir.empty()) {
         std::snprintf(name, sizeof name, "/frame_%06d.png", frameIndex);
         writePng(name);
     }
-    if (recorder && !recorder->writeFrame(pixels.data(), pixels.size())) {
+    if (recorder && !recorder->writeFrame(readBack->pixels().data(), readBack->pixels().size())) {
         failure = "ffmpeg stopped taking frames; no video was written";
         recorder->abandon();
         return false;
@@ -166,44 +90,16 @@ bool Capture::beforeSwap()
     return true;
 }
 
-void Capture::afterSwap()
+void Capture::showFramePresented(uint32_t showMs)
 {
-    if (phase != Phase::show || !clock.virtualTime())
-        return;
     if (timer) {
         // The offscreen driver defers its work: wait for it, or nothing is measured.
         glFinish();
-        timer->markShowFrame(settings.segmentAt ? settings.segmentAt(clock.ticks() - showStart) : 0);
+        timer->markShowFrame(settings.segmentAt ? settings.segmentAt(showMs) : 0);
     }
     ++frameIndex;
     if (progress)
         progress->update(frameIndex);
-    clock.setTicks(showClockBase + offlineFrameTime(frameIndex - showFrameBase, settings.fps));
-}
-
-void Capture::betweenShowFrames(GLWindow& window)
-{
-    if (timer && timer->bareFrameDue() != 0)
-        presentBareFrame(window, timer->bareFrameDue());
-}
-
-void Capture::presentBareFrame(GLWindow& window, int segment)
-{
-    GLfloat clearColour[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    const Phase shown = phase;
-    phase = Phase::idle; // neither written nor counted, and the clock stays
-    const auto begin = std::chrono::steady_clock::now();
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool presented = window.presentAndPump();
-    glFinish();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    phase = shown;
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    if (presented)
-        timer->addBareFrame(segment, ms);
-    timer->restart(); // the next show frame's time starts after this one
 }
 
 bool Capture::finish(bool showEnded, std::string& error)

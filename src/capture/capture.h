@@ -1,10 +1,14 @@
 // What a show writes or measures besides the screen: PNG frames, a video
 // through ffmpeg, frame timings with the loading timeline, and the progress
-// line. The driver owns one and hands it to the window, which shows it every
-// presented frame. Main thread only.
+// line. The driver hands it every frame it presents (the window shows it
+// each one before the swap) and tells it of each show frame; it never moves
+// the show's clock. Main thread only.
 #pragma once
+#include "capture/box_filter.h"
+#include "capture/frame_readback.h"
 #include "capture/frame_timer.h"
 #include "capture/loading_timeline.h"
+#include "capture/offline_frames.h"
 #include "capture/png_write_queue.h"
 #include "capture/terminal_progress.h"
 #include "capture/video_recorder.h"
@@ -16,9 +20,6 @@
 #include <vector>
 
 class GLWindow;
-namespace platform {
-class ShowClock;
-}
 
 // What to write or measure, in the capture's own terms; the show's driver
 // fills it from its options and schedule.
@@ -50,18 +51,16 @@ class Capture final : public FrameSink {
 public:
     // What the presented frames are: loading-screen updates (written as
     // DIR/loading_NN.png), the one present between loading and music, show
-    // frames (written, encoded, timed; each moves the offline clock on by
-    // 1000/fps ms), or frames that are none of the capture's business.
+    // frames (written, encoded, timed), or frames that are none of the
+    // capture's business.
     enum class Phase { loading, between, show, idle };
 
-    // Built from the settings; a live show gets one that writes nothing and
-    // leaves the clock alone. An offline show's clock must be virtual and
-    // outlive the capture. Null, with `error`, when a recording cannot start.
+    // Built from the settings; a live show gets one that writes nothing.
+    // Null, with `error`, when a recording cannot start.
     // With --supersample=N the window is N times the requested size (see
     // drawnSize); each frame written is its box-filtered reduction, and
     // lines are drawn N pixels wide so that the look does not change.
-    static std::unique_ptr<Capture> open(const CaptureSettings& settings, platform::ShowClock& clock,
-                                         std::string& error);
+    static std::unique_ptr<Capture> open(const CaptureSettings& settings, std::string& error);
 
     // The size the show is drawn at for these settings.
     static int drawnSize(int requested, const CaptureSettings& settings) { return requested * settings.supersample; }
@@ -72,18 +71,18 @@ public:
 
     // Where the loading sequence marks its stages; null unless benchmarking.
     LoadingTimeline* loadingTimeline() { return timeline.get(); }
-    // The music has started: loading is over and show time counts from
-    // `showStartTick` on the clock.
-    void musicStarted(uint32_t showStartTick);
+    // The music has started: loading is over.
+    void musicStarted();
     void setPhase(Phase phase);
 
     bool beforeSwap() override;
-    void afterSwap() override;
+    // The show frame for show time `showMs` has been presented: it is
+    // counted and, when benchmarking, timed for its segment.
+    void showFramePresented(uint32_t showMs);
 
     // Call after each show frame. When benchmarking and the frame just
     // timed asks for one, clears and presents a bare frame through `window`
-    // and times it for that frame's segment. The offline clock, the show
-    // frame count, what is written and the next show frame's time are left
+    // and times it for that frame's segment. The show frame count, what is written and the next show frame's time are left
     // as they were; so are the GL clear colour and the sink's phase.
     void betweenShowFrames(GLWindow& window);
 
@@ -94,17 +93,17 @@ public:
     bool finish(bool showEnded, std::string& error);
 
     int showFramesPresented() const { return frameIndex; }
+    // Every frame handed to the capture, of any phase (for tests).
+    int framesHanded() const { return handed; }
     // The benchmark's timings so far; null unless benchmarking.
     const FrameTimer* frameTimer() const { return timer.get(); }
     ~Capture() override = default;
 
 private:
-    Capture(platform::ShowClock& clock, const CaptureSettings& settings);
-    void readBackBuffer();
+    explicit Capture(const CaptureSettings& settings);
     void writePng(const char* name);
     void presentBareFrame(GLWindow& window, int segment);
 
-    platform::ShowClock& clock;
     CaptureSettings settings;
     std::unique_ptr<VideoRecorder> recorder;
     std::unique_ptr<FrameTimer> timer;
@@ -115,19 +114,6 @@ private:
     Phase phase = Phase::loading;
     int loadingIndex = 0;
     int frameIndex = 0;
-    uint32_t showClockBase = 0;
-    int showFrameBase = 0; // frames presented before the show (re)started
-    uint32_t showStart = 0;
-    std::vector<uint8_t> drawn;  // the back buffer as read, when supersampled
-    std::vector<uint8_t> pixels; // the frame as written
+    int handed = 0;
+    std::unique_ptr<FrameReadBack> readBack; // when frames are written or encoded
 };
-
-// Box-filters `factor` x `factor` blocks of an RGBA picture of
-// (width * factor) x (height * factor) pixels into width x height pixels,
-// in the pictures' own (display) gamma, rounding to nearest.
-void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8_t* out);
-
-// Milliseconds of show time at which offline frame k is drawn.
-uint32_t offlineFrameTime(int frameIndex, int fps);
-// How many offline frames a show from `startMs` to `endMs` draws.
-int offlineFrameCount(uint32_t startMs, uint32_t endMs, int fps);

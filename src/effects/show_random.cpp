@@ -11,3 +11,7 @@ int showRand()
 }
 
 void resetShowRand() { state = 1; }
+
+uint32_t showRandState() { return state; }
+
+void setShowRandState(uint32_t s) { state = s; }

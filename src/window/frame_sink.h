@@ -9,5 +9,5 @@ public:
     // is not presented and the window reports a quit request.
     virtual bool beforeSwap() = 0;
     // Right after the swap.
-    virtual void afterSwap() = 0;
+    virtual void afterSwap() {}
 };

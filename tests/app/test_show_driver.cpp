@@ -1,7 +1,7 @@
 // The per-frame driver as a page uses it: loading one update per step, a
 // wait for the viewer's start, the show to its end, and playing again.
 #include "app/options.h"
-#include "app/show_driver.h"
+#include "app/show_setup.h"
 #include "audio/music.h"
 #include "gl_fixture.h"
 #include "platform/tick_clock.h"
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -21,62 +20,43 @@
 namespace {
 using State = ShowDriver::State;
 
-// Counts presents and hands them on to the capture, which moves the
-// virtual clock one frame on after each show frame.
-class CountingSink final : public FrameSink {
-public:
-    explicit CountingSink(Capture& c) : capture(c) {}
-    bool beforeSwap() override
-    {
-        ++presents;
-        return capture.beforeSwap();
-    }
-    void afterSwap() override { capture.afterSwap(); }
-    int presents = 0;
-
-private:
-    Capture& capture;
-};
-
+// A show as Show::open builds it, on a virtual clock in a hidden window.
 struct DriverRun {
-    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
     ShowOptions options;
-    GlTestWindow w;
-    std::unique_ptr<Capture> capture;
-    std::unique_ptr<CountingSink> sink;
+    std::unique_ptr<Show> show;
 
     // With `framesDir`, every frame is written there as with --frames;
-    // `adjust` changes the capture's settings before it opens.
+    // `benchmark` times the frames as --benchmark does; `startWhenLoaded`
+    // starts the music when loading ends, as the desktop does; `fps` is
+    // the virtual frame rate.
     explicit DriverRun(uint32_t startMs, int width = 64, int height = 36, const std::string& framesDir = "",
-                       const std::function<void(CaptureSettings&)>& adjust = {})
-        : w(width, height)
+                       bool benchmark = false, bool startWhenLoaded = false, int fps = 60)
     {
+        options.fps = fps;
         options.startMs = startMs;
         options.width = width;
         options.height = height;
         options.framesDir = framesDir;
-        setMusicOffline(&clock);
+        options.benchmark = benchmark;
+        ShowHost host;
+        host.startWhenLoaded = startWhenLoaded;
+        host.virtualClock = true;
         std::string error;
-        CaptureSettings settings = captureSettings(options);
-        if (adjust)
-            adjust(settings);
-        capture = Capture::open(settings, clock, error);
-        sink = std::make_unique<CountingSink>(*capture);
-        w.window.setFrameSink(sink.get());
+        show = Show::open(options, host, error);
+        EXPECT_NE(show, nullptr) << error;
     }
-    ~DriverRun()
-    {
-        w.window.setFrameSink(nullptr);
-        setMusicOffline(nullptr);
-    }
-    int presents() const { return sink->presents; }
+    bool isReady() const { return show != nullptr; }
+    ShowDriver& driver() { return show->driver(); }
+    Capture& capture() { return show->capture(); }
+    platform::ShowClock& clock() { return show->clock(); }
+    int presents() { return show->capture().framesHanded(); }
 
     // Steps until the state is no longer `state`; the steps taken.
-    int stepWhile(ShowDriver& driver, State state, int limit = 10000)
+    int stepWhile(State state, int limit = 10000)
     {
         int steps = 0;
-        while (driver.state() == state && steps < limit) {
-            driver.step();
+        while (driver().state() == state && steps < limit) {
+            driver().step();
             ++steps;
         }
         return steps;
@@ -87,11 +67,10 @@ struct DriverRun {
 TEST(ShowDriver, WaitsForStartThenPlaysToTheEndAndAgain)
 {
     DriverRun run(85500);
-    ASSERT_TRUE(run.w.isReady());
-    ASSERT_NE(run.capture, nullptr);
-    ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, false);
+    ASSERT_TRUE(run.isReady());
+    ShowDriver& driver = run.driver();
 
-    EXPECT_EQ(run.stepWhile(driver, State::loading), 35) << "one loading update per step, the last with the bar full";
+    EXPECT_EQ(run.stepWhile(State::loading), 35) << "one loading update per step, the last with the bar full";
     EXPECT_EQ(run.presents(), 35);
     ASSERT_EQ(driver.state(), State::readyToStart);
     for (int i = 0; i < 5; ++i)
@@ -105,7 +84,7 @@ TEST(ShowDriver, WaitsForStartThenPlaysToTheEndAndAgain)
     EXPECT_NE(musicStream, 0u);
     const int afterStart = run.presents();
     EXPECT_EQ(afterStart, 35) << "the music starts on the loading screen already shown";
-    run.stepWhile(driver, State::playing);
+    run.stepWhile(State::playing);
     ASSERT_EQ(driver.state(), State::finished);
     EXPECT_TRUE(driver.showEnded());
     EXPECT_EQ(driver.exitStatus(), 0);
@@ -116,7 +95,7 @@ TEST(ShowDriver, WaitsForStartThenPlaysToTheEndAndAgain)
     ASSERT_EQ(driver.state(), State::readyToStart);
     driver.start();
     EXPECT_EQ(run.presents(), afterStart + 30) << "playing again shows no loading screen";
-    run.stepWhile(driver, State::playing);
+    run.stepWhile(State::playing);
     EXPECT_TRUE(driver.showEnded());
     EXPECT_EQ(run.presents(), afterStart + 60);
 }
@@ -124,18 +103,18 @@ TEST(ShowDriver, WaitsForStartThenPlaysToTheEndAndAgain)
 TEST(ShowDriver, StartBeforeLoadingEndsAndRestartWhilePlayingChangeNothing)
 {
     DriverRun run(85900);
-    ASSERT_TRUE(run.w.isReady());
-    ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, false);
+    ASSERT_TRUE(run.isReady());
+    ShowDriver& driver = run.driver();
     driver.start();
     driver.restart();
     EXPECT_EQ(driver.step(), State::loading);
-    run.stepWhile(driver, State::loading);
+    run.stepWhile(State::loading);
     driver.restart();
     EXPECT_EQ(driver.state(), State::readyToStart);
     driver.start();
     driver.restart();
     EXPECT_EQ(driver.state(), State::playing);
-    run.stepWhile(driver, State::playing);
+    run.stepWhile(State::playing);
     EXPECT_TRUE(driver.showEnded());
 }
 
@@ -153,17 +132,18 @@ std::vector<std::string> loadingScreens(bool startWhenLoaded, const std::filesys
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
-        DriverRun run(85900, 320, 180, dir.string());
-        EXPECT_TRUE(run.w.isReady());
-        ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, startWhenLoaded);
-        run.stepWhile(driver, State::loading);
+        DriverRun run(85900, 320, 180, dir.string(), false, startWhenLoaded);
+        if (!run.isReady())
+            return {};
+        ShowDriver& driver = run.driver();
+        run.stepWhile(State::loading);
         if (!startWhenLoaded) {
             EXPECT_EQ(driver.state(), State::readyToStart);
             EXPECT_EQ(run.presents(), 35) << "every loading screen is up before the prompt";
             driver.start();
             EXPECT_EQ(run.presents(), 35);
         }
-        run.stepWhile(driver, State::playing);
+        run.stepWhile(State::playing);
         EXPECT_TRUE(driver.showEnded());
     }
     std::vector<std::string> screens;
@@ -217,21 +197,18 @@ WrittenRun playWritten(uint32_t startMs, const fs::path& dir, bool benchmark)
 {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    DriverRun run(startMs, 64, 36, dir.string(), [&](CaptureSettings& s) { s.benchmark = benchmark; });
+    DriverRun run(startMs, 64, 36, dir.string(), benchmark, true);
     WrittenRun out;
-    if (!run.w.isReady() || !run.capture)
+    if (!run.isReady())
         return out;
-    {
-        ShowDriver driver(run.w.window, run.clock, *run.capture, run.options, true);
-        run.stepWhile(driver, State::loading);
-        run.stepWhile(driver, State::playing);
-        EXPECT_TRUE(driver.showEnded()) << driver.failure();
-    }
+    run.stepWhile(State::loading);
+    run.stepWhile(State::playing);
+    EXPECT_TRUE(run.driver().showEnded()) << run.driver().failure();
     out.files = filesIn(dir);
-    out.showFrames = run.capture->showFramesPresented();
+    out.showFrames = run.capture().showFramesPresented();
     out.presents = run.presents();
-    out.clockAtEnd = run.clock.ticks();
-    if (const FrameTimer* t = run.capture->frameTimer())
+    out.clockAtEnd = run.clock().ticks();
+    if (const FrameTimer* t = run.capture().frameTimer())
         out.timed = t->segments();
     fs::remove_all(dir);
     return out;
@@ -274,4 +251,52 @@ TEST(ShowDriver, BenchmarkBareFramesLeaveTheShowsFramesAsTheyWere)
     EXPECT_EQ(timed.presents - plain.presents, static_cast<int>(1 + glowBare)) << "each bare frame is presented";
     for (size_t i = 0; i < 15; ++i)
         EXPECT_TRUE(timed.timed[i].showMs.empty() && timed.timed[i].bareMs.empty()) << "segment " << i + 1;
+}
+
+// Playing again plays the same show: what the scenes keep between frames
+// (the stars moved in place, their step clock, the wobble's background
+// level, the random sequence, the blending the loading screen leaves on)
+// stands as at the first play. From the star field's last 2.6 s (the stars
+// born again there are seen) to the end, at 5 frames a second; each play
+// starts with the clock at the same tick, as the wobble takes its phase
+// from the machine's uptime.
+TEST(ShowDriver, PlayingAgainDrawsTheSameFrames)
+{
+    const uint32_t start = 41400;
+    const fs::path dir = fs::temp_directory_path() / ("q9_again_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::map<std::string, std::string> files;
+    int perPlay = 0;
+    {
+        DriverRun run(start, 64, 36, dir.string(), false, false, 5);
+        ASSERT_TRUE(run.isReady());
+        run.stepWhile(State::loading);
+        ASSERT_EQ(run.driver().state(), State::readyToStart);
+        const uint32_t startTick = run.clock().ticks();
+        run.driver().start();
+        run.stepWhile(State::playing);
+        perPlay = run.capture().showFramesPresented();
+        ASSERT_EQ(perPlay, offlineFrameCount(start, 86000, 5));
+        run.driver().restart();
+        run.clock().setTicks(startTick);
+        run.driver().start();
+        run.stepWhile(State::playing);
+        EXPECT_TRUE(run.driver().showEnded());
+        ASSERT_EQ(run.capture().showFramesPresented(), 2 * perPlay);
+        files = filesIn(dir);
+    }
+    fs::remove_all(dir);
+
+    std::vector<int> differing;
+    char first[32], again[32];
+    for (int k = 0; k < perPlay; ++k) {
+        std::snprintf(first, sizeof first, "frame_%06d.png", k);
+        std::snprintf(again, sizeof again, "frame_%06d.png", k + perPlay);
+        ASSERT_TRUE(files.count(first) && files.count(again)) << first << " or " << again << " missing";
+        if (files[first] != files[again])
+            differing.push_back(k);
+    }
+    EXPECT_TRUE(differing.empty()) << differing.size() << " of " << perPlay << " frames differ, the first at show time "
+                                   << start + offlineFrameTime(differing.empty() ? 0 : differing.front(), 5);
 }

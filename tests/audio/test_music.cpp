@@ -44,7 +44,7 @@ void playLiveOnTheDummyDevice(const std::string& path)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     MessageBoxRecorder boxes;
-    setMusicOffline(nullptr);
+    shutdownMusic(); // the next player made plays on the device
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
@@ -58,7 +58,7 @@ TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
 {
     const std::string path = writeSineThenSilence(20, 0.9f);
     platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    setMusicOffline(&clock);
+    const MusicSession session(&clock);
     initMusic(nullptr);
     loadMusic(path.c_str());
     ASSERT_NE(musicStream, 0u);
@@ -90,14 +90,13 @@ TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
     for (int i = 0; i < musicSpectrumSize; ++i)
         EXPECT_EQ(spectrum[i], 0.0f) << i;
     shutdownMusic();
-    setMusicOffline(nullptr);
 }
 
 TEST(MusicSpectrum, StartPositionSeeksIntoTheStream)
 {
     const std::string path = writeSineThenSilence(40, 0.8f);
     platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    setMusicOffline(&clock);
+    const MusicSession session(&clock);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(2.5); // into the silence
@@ -107,14 +106,13 @@ TEST(MusicSpectrum, StartPositionSeeksIntoTheStream)
     EXPECT_LT(spectrum[40], 1e-3f);
     EXPECT_GE(musicHeardFrame(), static_cast<int64_t>(2.5 * rate));
     shutdownMusic();
-    setMusicOffline(nullptr);
 }
 
 TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
 {
     MessageBoxRecorder boxes;
     platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    setMusicOffline(&clock);
+    const MusicSession session(&clock);
     initMusic(nullptr);
     loadMusic("no-such-music.ogg");
     playMusic(0.0);
@@ -125,7 +123,6 @@ TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
     for (float v : spectrum)
         EXPECT_EQ(v, 0.0f);
     shutdownMusic();
-    setMusicOffline(nullptr);
 }
 
 TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
@@ -133,7 +130,7 @@ TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
     const std::string path = writeSineThenSilence(10, 0.5f);
     setenv("SDL_AUDIODRIVER", "q9-no-such-driver", 1);
     MessageBoxRecorder boxes;
-    setMusicOffline(nullptr);
+    const MusicSession session(nullptr);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
@@ -236,7 +233,7 @@ TEST_P(MusicAtOtherRates, ToneKeepsItsPitchAndLength)
 
     // Offline, on the clock: the tone lasts exactly its second.
     platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    setMusicOffline(&clock);
+    const MusicSession session(&clock);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
@@ -248,7 +245,6 @@ TEST_P(MusicAtOtherRates, ToneKeepsItsPitchAndLength)
     getMusicSpectrum(spectrum);
     EXPECT_LT(spectrum[toneBin], 0.01f) << "the tone outlasted its second";
     shutdownMusic();
-    setMusicOffline(nullptr);
 
     // Live on the dummy device: the same tone in the same bin.
     ASSERT_NO_FATAL_FAILURE(playLiveOnTheDummyDevice(path));

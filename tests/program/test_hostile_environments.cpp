@@ -5,15 +5,7 @@
 #include "message_boxes.h"
 #include "show_process.h"
 
-#include "app/loading_sequence.h"
-#include "app/main_loop.h"
-#include "app/schedule.h"
-#include "app/show_assets.h"
-#include "app/show_timer.h"
-#include "audio/music.h"
-#include "platform/tick_clock.h"
-#include "window/frame_sink.h"
-#include "window/gl_window.h"
+#include "app/show_setup.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -110,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                         false}),
     [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
 
-// Quitting in process: the show's own loading sequence, main loop and
-// teardown, with the events a user makes (Escape, closing the window, a
-// quit request) put into the real event queue at an exact frame. A closed
+// Quitting in process: the show's own driver and teardown, with the events
+// a user makes (Escape, closing the window, a quit request) put into the
+// real event queue at an exact frame. A closed
 // window or quit request is handled when the next frame is presented (that
 // frame is drawn, never shown); Escape is also seen by the key poll. The
-// frame sink on the window marks the frame; the virtual clock moves 100 ms per
-// presented show frame, as an offline run at 10 frames per second would.
+// show is built as the desktop builds it, on a virtual clock at 10 frames a
+// second; the events go in between the driver's steps.
 enum class QuitBy { escape, windowClose, quitRequest };
 
 struct QuitCase {
@@ -152,88 +144,60 @@ void pushQuit(QuitBy by, GLWindow& window)
 
 class HostileQuitInProcess : public ::testing::TestWithParam<QuitCase> {};
 
-// Counts presented frames and, on the virtual clock, moves time on by
-// 100 ms per presented show frame, as an offline run at 10 fps would.
-class QuitProbe final : public FrameSink {
-public:
-    QuitProbe(const QuitCase& c_, GLWindow& window_, platform::ShowClock& clock_) : c(c_), window(window_), clock(clock_) {}
-    bool beforeSwap() override
-    {
-        if (!inShow) {
-            if (++loadingPresents == c.loadingFrame) {
-                pushQuit(c.by, window);
-                pushed = true;
-            }
-            return true;
-        }
-        ++showPresents;
-        if (pushed)
-            ++showPresentsAfterQuit;
-        const uint32_t now = clock.ticks();
-        if (!pushed && c.loadingFrame == 0 && now - showStart >= static_cast<uint32_t>(c.showTime)) {
-            pushQuit(c.by, window);
-            pushed = true;
-            quitTime = now - showStart;
-        }
-        return true;
-    }
-    void afterSwap() override
-    {
-        if (inShow)
-            clock.setTicks(clock.ticks() + 100);
-    }
-
-    const QuitCase& c;
-    GLWindow& window;
-    platform::ShowClock& clock;
-    int loadingPresents = 0, showPresents = 0, showPresentsAfterQuit = 0;
-    bool inShow = false, pushed = false;
-    uint32_t showStart = 0, quitTime = 0;
-};
-
 TEST_P(HostileQuitInProcess, EndsBeforeAnotherFrameAndTearsDown)
 {
     const QuitCase& c = GetParam();
-    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    setMusicOffline(&clock);
-    char title[128] = "Quorblestration 9";
-    char caption[128] = "Loading Quorblestration 9";
-    const uint32_t startMs = c.loadingFrame == 0 && c.showTime > 500 ? static_cast<uint32_t>(c.showTime - 500) : 0;
+    ShowOptions options;
+    options.width = 64;
+    options.height = 36;
+    options.fps = 10;
+    options.startMs = c.loadingFrame == 0 && c.showTime > 500 ? static_cast<uint32_t>(c.showTime - 500) : 0;
+    ShowHost host;
+    host.virtualClock = true;
+    std::string error;
     {
-        GLWindow window(64, 36, 32, false, title, true);
-        ASSERT_TRUE(window.isReady());
-        QuitProbe probe(c, window, clock);
-        window.setFrameSink(&probe);
+        const std::unique_ptr<Show> show = Show::open(options, host, error);
+        ASSERT_NE(show, nullptr) << error;
+        ShowDriver& driver = show->driver();
+        const Capture& capture = show->capture();
+        // Frames presented before the show's first, and show frames.
+        auto loadingPresents = [&] { return capture.framesHanded() - capture.showFramesPresented(); };
+        bool pushed = false;
+        int showPresentsAtQuit = 0;
+        uint32_t quitTime = 0;
+        while (driver.step() != ShowDriver::State::finished) {
+            if (pushed)
+                continue;
+            const int shown = capture.showFramesPresented();
+            // The show time of the frame just presented, 100 ms a frame.
+            const uint32_t lastTime = options.startMs + 100 * static_cast<uint32_t>(shown - 1);
+            const bool now = c.loadingFrame > 0 ? loadingPresents() == c.loadingFrame
+                                                : shown > 0 && lastTime >= static_cast<uint32_t>(c.showTime);
+            if (now) {
+                pushQuit(c.by, show->window());
+                pushed = true;
+                showPresentsAtQuit = shown;
+                quitTime = lastTime;
+            }
+        }
 
-        ShowAssets assets;
-        loadShowAssets(window, assets, caption, 64, 36);
-        window.presentAndPump();
-        window.startMusic("vemo.ogg", static_cast<float>(startMs / 1000.0));
-        probe.showStart = clock.ticks() - startMs;
-        EXPECT_EQ(finishLoadingScreen(window, assets), 0);
-        probe.inShow = true;
-        ShowTimer timer(clock, clock.ticks() - probe.showStart);
-        const LoopEnd end = runMainLoop(window, assets, clock, timer);
-        shutdownMusic();
-        window.setFrameSink(nullptr);
-
-        EXPECT_NE(end, LoopEnd::showEnded);
-        ASSERT_TRUE(probe.pushed);
-        EXPECT_TRUE(window.quitRequested() || c.by == QuitBy::escape);
+        EXPECT_FALSE(driver.showEnded());
+        EXPECT_EQ(driver.exitStatus(), 0);
+        ASSERT_TRUE(pushed);
+        EXPECT_TRUE(show->window().quitRequested() || c.by == QuitBy::escape);
         if (c.loadingFrame > 0) {
             // Loading goes on to its end; the redraw that handled the quit
             // request presented nothing (after the last one, the first show
             // frame handles it); no show frame is presented.
-            EXPECT_EQ(probe.loadingPresents, c.loadingFrame < 36 ? 35 : 36);
-            EXPECT_EQ(probe.showPresents, 0);
+            EXPECT_EQ(loadingPresents(), c.loadingFrame < 36 ? 35 : 36);
+            EXPECT_EQ(capture.showFramesPresented(), 0);
         } else {
-            EXPECT_EQ(probe.loadingPresents, 36);
-            EXPECT_GE(probe.quitTime, static_cast<uint32_t>(c.showTime));
-            EXPECT_LT(probe.quitTime, static_cast<uint32_t>(c.showTime) + 100);
-            EXPECT_EQ(probe.showPresentsAfterQuit, 0) << "a frame was presented after the quit";
+            EXPECT_EQ(loadingPresents(), 36);
+            EXPECT_GE(quitTime, static_cast<uint32_t>(c.showTime));
+            EXPECT_LT(quitTime, static_cast<uint32_t>(c.showTime) + 100);
+            EXPECT_EQ(capture.showFramesPresented(), showPresentsAtQuit) << "a frame was presented after the quit";
         }
-    } // models, textures, then the window, as after Escape
-    setMusicOffline(nullptr);
+    } // the music, models and textures, then the window, as after Escape
 }
 
 INSTANTIATE_TEST_SUITE_P(
