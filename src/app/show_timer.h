@@ -1,6 +1,6 @@
 // The show time of each frame.
 #pragma once
-#include "audio/heard_clock.h"
+#include "platform/heard_clock.h"
 
 #include <cstdint>
 
@@ -23,5 +23,5 @@ public:
 private:
     const platform::ShowClock& clock;
     uint32_t showStart; // the tick at show time 0
-    audio::HeardClock withoutMusic;
+    platform::HeardClock withoutMusic;
 };

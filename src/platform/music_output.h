@@ -53,7 +53,7 @@ public:
     // clock): held at the start until the music is heard, then following it
     // at real speed, never going backwards between calls, and running on
     // the clock when the output tells nothing for too long (see
-    // audio::HeardClock). Only after start().
+    // platform::HeardClock). Only after start().
     int64_t heardNs(int64_t momentNs);
 
 private:

@@ -1,9 +1,9 @@
 // The desktop's music output: SDL's audio device, whose thread pulls the
 // stream buffer by buffer and reports each buffer it fills; the position
-// heard follows those reports (audio::HeardClock).
+// heard follows those reports (platform::HeardClock).
 #include "platform/music_output.h"
 
-#include "audio/heard_clock.h"
+#include "platform/heard_clock.h"
 #include "platform/desktop/audio_device.h"
 #include "platform/tick_clock.h"
 
@@ -50,7 +50,7 @@ struct MusicOutput::State {
     std::atomic<bool> playing{false};
     std::atomic<uint64_t> report{0}; // see packReport
     int64_t nextFrame = 0;           // audio thread while playing
-    std::optional<audio::HeardClock> heard;
+    std::optional<platform::HeardClock> heard;
     AudioDevice device;
 
     // Audio thread; never blocks.
@@ -66,9 +66,9 @@ struct MusicOutput::State {
     }
 
     // The audio thread's latest callback; rate 0 while there is none.
-    audio::OutputReport latest() const
+    platform::OutputReport latest() const
     {
-        audio::OutputReport r;
+        platform::OutputReport r;
         const uint64_t word = report.load(std::memory_order_acquire);
         if (word == 0)
             return r;

@@ -4,7 +4,7 @@
 // The position heard is read from the audio context's own clock.
 #include "platform/music_output.h"
 
-#include "audio/heard_clock.h"
+#include "platform/heard_clock.h"
 #include "platform/tick_clock.h"
 
 #include <emscripten.h>
@@ -132,8 +132,8 @@ struct MusicOutput::State {
     std::vector<float> interleaved = std::vector<float>(pullFrames * 2);
     std::vector<float> left = std::vector<float>(pullFrames);
     std::vector<float> right = std::vector<float>(pullFrames);
-    std::optional<audio::ContextClock> context;
-    std::optional<audio::HeardClock> heard;
+    std::optional<platform::ContextClock> context;
+    std::optional<platform::HeardClock> heard;
 
     // Pulls the next frames into the browser's buffer; false at the end.
     bool pullSlice()
@@ -196,7 +196,7 @@ void MusicOutput::start(int64_t frame)
     webAudioStop(state->id);
     const double scheduledMs = emscripten_get_now();
     const double when = webAudioStart(state->id, static_cast<double>(frame), leadSeconds, bufferSeconds);
-    state->context.emplace(audio::ContextSchedule{when, frame, state->rate, scheduledMs});
+    state->context.emplace(platform::ContextSchedule{when, frame, state->rate, scheduledMs});
     state->heard.emplace(frame * 1'000'000'000 / std::max(state->rate, 1), monotonicNs());
 }
 
@@ -212,7 +212,7 @@ int64_t MusicOutput::heardNs(int64_t momentNs)
         return 0;
     double values[6] = {};
     webAudioRead(state->id, values);
-    const audio::ContextClockReading reading{values[0], values[1], values[2], values[3], values[4], values[5]};
+    const platform::ContextClockReading reading{values[0], values[1], values[2], values[3], values[4], values[5]};
     return state->heard->position(momentNs, state->context->report(reading));
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace audio {
+namespace platform {
 
 // The latest callback of the audio output, as the audio thread reported it.
 struct OutputReport {
@@ -91,4 +91,4 @@ private:
     double lastAtMs = 0;   // and the moment it was dated at
 };
 
-} // namespace audio
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "audio/heard_clock.h"
+#include "platform/heard_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 namespace {
 
-using audio::ContextClock;
-using audio::ContextClockReading;
-using audio::ContextSchedule;
-using audio::HeardClock;
-using audio::OutputReport;
+using platform::ContextClock;
+using platform::ContextClockReading;
+using platform::ContextSchedule;
+using platform::HeardClock;
+using platform::OutputReport;
 
 constexpr int rate = 44100;
 constexpr int buffer = 1024;

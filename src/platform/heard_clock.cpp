@@ -1,9 +1,9 @@
-#include "audio/heard_clock.h"
+#include "platform/heard_clock.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace audio {
+namespace platform {
 namespace {
 int64_t framesToNs(int64_t frames, int rate) { return frames * 1'000'000'000 / rate; }
 } // namespace
@@ -44,9 +44,9 @@ int64_t HeardClock::followed(int64_t nowNs, const OutputReport& latest)
     return std::min(heard, handed) + beyond;
 }
 
-} // namespace audio
+} // namespace platform
 
-namespace audio {
+namespace platform {
 namespace {
 // The cap on what was handed leaves room for a frame drawn for a moment a
 // display frame or two after the reading, and for a clock the browser
@@ -92,4 +92,4 @@ OutputReport ContextClock::report(const ContextClockReading& r)
     return out;
 }
 
-} // namespace audio
+} // namespace platform
