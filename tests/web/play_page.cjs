@@ -61,6 +61,7 @@ async function play({ site, out, browser: name, start, busy }) {
   const server = await serveFolder(site);
   const browser = await launch({ browser: name, autoplay: false, sound });
   const problems = [];
+  let clicked = Promise.resolve();
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => problems.push(`page error: ${e}`));
@@ -69,8 +70,14 @@ async function play({ site, out, browser: name, start, busy }) {
     await page.goto(`${server.url}?framelog&start=${start}`, { waitUntil: 'load' });
     await waitForState(page, ['ready'], 180000);
     const first = await clockOffset(page);
-    await page.click('#prompt');
+    // Firefox's input actions at times never answer (protocol timeout after
+    // three minutes) although the click reached the page: the page's own
+    // state says whether it plays.
+    let clickPending = true;
+    clicked = page.click('#prompt').then(() => { clickPending = false; },
+      (error) => console.error(`the click was not answered: ${error.message.split('\n')[0]}`));
     await waitForState(page, ['playing'], 20000);
+    if (clickPending) console.error('the page plays; the click is not answered yet');
     await waitForState(page, ['finished'], (86000 - start) * 2 + 30000);
     const last = await clockOffset(page);
     const log = await page.evaluate(() => window.q9.frameLog);
@@ -85,6 +92,7 @@ async function play({ site, out, browser: name, start, busy }) {
     fs.writeFileSync(out, lines.join(''));
   } finally {
     await browser.close();
+    await clicked;
     await server.close();
   }
   if (problems.length) throw new Error(problems.join('\n'));
