@@ -44,9 +44,10 @@ case "$mode" in
     # Tests, benchmarks and fuzzers; a real X server, a window manager and a
     # Wayland compositor (with libdecor's frames) for the display tests; a
     # real sound server and its recorder for the live sound tests; the tools
-    # the packaging test checks with; ffmpeg for recording tests; debootstrap
+    # the packaging test checks with; ffmpeg for recording tests; clang-format
+    # for the layout check; debootstrap
     # and git for the check on a fresh Debian 12 root.
-    packages+=(clang libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
+    packages+=(clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev ffmpeg
       xvfb xauth xdotool openbox weston libdecor-0-plugin-1-cairo
       pulseaudio pulseaudio-utils
       desktop-file-utils lintian dpkg-dev appstream appstream-compose

@@ -41,9 +41,8 @@ void BM_ComputeNormals(benchmark::State& state)
     }
     // Reported per triangle: the "items" of this benchmark.
     state.SetItemsProcessed(state.iterations() * mesh.triangleCount);
-    state.counters["ns_per_triangle"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * mesh.triangleCount,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_triangle"] = benchmark::Counter(static_cast<double>(state.iterations()) * mesh.triangleCount,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["triangles"] = mesh.triangleCount;
 }
 BENCHMARK(BM_ComputeNormals)->Unit(benchmark::kMicrosecond);

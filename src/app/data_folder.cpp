@@ -31,7 +31,8 @@ bool enterDataRoot(ShowOptions& options, std::string& error)
         platform::dataRootCandidates(start, platform::executableFolder(), platform::installedDataFolder());
     const std::string root = platform::findDataRoot(candidates);
     if (root.empty()) {
-        const std::vector<std::string> markers(std::begin(platform::dataRootMarkers), std::end(platform::dataRootMarkers));
+        const std::vector<std::string> markers(std::begin(platform::dataRootMarkers),
+                                               std::end(platform::dataRootMarkers));
         error = "cannot find the show's files (" + joined(markers, ", ") + ") in " + joined(candidates, " or ");
         return false;
     }

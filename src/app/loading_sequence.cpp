@@ -55,21 +55,21 @@ constexpr std::array steps{
     texture(&ShowAssets::credits, "data/credits.jpg"),
     texture(&ShowAssets::bottom, "data/bottom.png"),
     texture(&ShowAssets::vubar, "data/vubar.jpg"),
-    texture(&ShowAssets::ansigirl, "data/ansigirl.jpg"), // 19
+    texture(&ShowAssets::ansigirl, "data/ansigirl.jpg"),          // 19
     texture(&ShowAssets::rushed, "data/rushed.png", "Models..."), // 20
     model(&ShowAssets::spikeballA, "data/spikeball.ebr"),
     model(&ShowAssets::spikeballB, "data/spikeball.ebr"),
     model(&ShowAssets::slimyA, "data/slimy.ebr"),
     model(&ShowAssets::slimyB, "data/slimy.ebr"),
     model(&ShowAssets::rarkube, "data/rarkube.ebr"),
-    model(&ShowAssets::hisphereA, "data/hisphere.ebr"), // 26
+    model(&ShowAssets::hisphereA, "data/hisphere.ebr"),                       // 26
     model(&ShowAssets::hisphereB, "data/hisphere.ebr", "Setting up shaders"), // 27
     Step{Work::shaders, "data/shader.cg", nullptr, nullptr, "Render targets"},
     work(Work::none), // 29
     work(Work::frameTarget),
     work(Work::glowTarget), // 31
     work(Work::none, "Precalcing..."),
-    work(Work::none), // 33
+    work(Work::none),                // 33
     work(Work::precalc, "Music..."), // 34
 };
 static_assert(steps.size() == loadingUpdates - 1);

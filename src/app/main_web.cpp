@@ -41,15 +41,19 @@ const char* stateName(ShowDriver::State state)
     return "";
 }
 
+// clang-format off
 EM_JS(void, tellPage, (const char* state, int status), {
     if (Module.q9State)
         Module.q9State(UTF8ToString(state), status);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, bindPage, (void* show), {
     if (Module.q9Bind)
         Module.q9Bind(show);
 });
+// clang-format on
 
 // An offline run (frames, benchmark) or a failed show ends for good: its
 // frames and table are complete, and the page stops stepping.
@@ -74,8 +78,7 @@ EM_BOOL frame(double startedMs, void* arg)
     ShowDriver::State state = show.driver.step(seenNs);
     while (state == ShowDriver::State::playing && emscripten_get_now() < until)
         state = show.driver.step(seenNs);
-    const bool ends = state == ShowDriver::State::finished &&
-                      (show.options.offline() || show.driver.exitStatus() != 0);
+    const bool ends = state == ShowDriver::State::finished && (show.options.offline() || show.driver.exitStatus() != 0);
     if (ends)
         endRun(show);
     if (state != show.told || !show.toldOnce || ends) {

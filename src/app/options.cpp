@@ -32,10 +32,7 @@ int parseIntLikeAtoi(const char* text)
 namespace {
 constexpr size_t conversionBuffer = 1024; // what the narrow conversion holds
 
-bool startsWith(const std::string& s, const char* prefix)
-{
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
+bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 // Parses a non-negative decimal count for the viewer options; -1 when the
 // text is not one.
@@ -69,8 +66,8 @@ void readCount(const std::string& full, size_t prefixLength, long long low, long
     }
     const std::string flag = full.substr(0, prefixLength - 1);
     if (spelling == OptionSpelling::address)
-        error = "The address option " + asInAddress(full) + " cannot be used: " + asInAddress(flag) + " takes " + takes +
-                ".";
+        error = "The address option " + asInAddress(full) + " cannot be used: " + asInAddress(flag) + " takes " +
+                takes + ".";
     else
         error = flag + " takes " + takes + ", not '" + text + "'";
 }
@@ -85,8 +82,9 @@ std::string combinationError(const ShowOptions& o, bool writes, OptionSpelling s
                        : "--benchmark times the show and writes nothing; use it without --frames and --record";
     if (writes && o.startMs >= 86000) {
         const std::string start = "start=" + std::to_string(o.startMs);
-        return address ? "The address option " + start + " cannot be used with frames: it leaves no frame to write; "
-                                                         "start before 86000."
+        return address ? "The address option " + start +
+                             " cannot be used with frames: it leaves no frame to write; "
+                             "start before 86000."
                        : "--" + start + " leaves no frame to write; start before 86000";
     }
     if (o.supersampleGiven && !writes)
@@ -127,11 +125,9 @@ ShowOptions scanArguments(const std::vector<std::string>& args, OptionSpelling s
             if (o.recordFile.empty())
                 o.error = "--record needs a file name, as in --record=show.mp4";
         } else if (startsWith(full, "--fps=")) {
-            readCount(full, 6, 1, 1000, "a whole number of frames per second from 1 to 1000", o.fps, o.error,
-                      spelling);
+            readCount(full, 6, 1, 1000, "a whole number of frames per second from 1 to 1000", o.fps, o.error, spelling);
         } else if (startsWith(full, "--start=")) {
-            readCount(full, 8, 0, 86000, "a show time in milliseconds from 0 to 86000", o.startMs, o.error,
-                      spelling);
+            readCount(full, 8, 0, 86000, "a show time in milliseconds from 0 to 86000", o.startMs, o.error, spelling);
         } else if (startsWith(full, "--supersample=")) {
             readCount(full, 14, 1, 4, "a whole factor from 1 to 4", o.supersample, o.error, spelling);
             o.supersampleGiven = true;
@@ -145,7 +141,7 @@ ShowOptions scanArguments(const std::vector<std::string>& args, OptionSpelling s
             o.help = true;
         } else if (full == "--version") {
             o.version = true;
-        } else if (i > 0) { // the command name is scanned but never unknown
+        } else if (i > 0) {            // the command name is scanned but never unknown
             o.unknown.push_back(full); // ignored, but the user hears of it
         }
     }
@@ -156,7 +152,8 @@ ShowOptions scanArguments(const std::vector<std::string>& args, OptionSpelling s
 
 std::string usageText(const std::string& commandName)
 {
-    return "Usage: " + commandName + " [options]\n"
+    return "Usage: " + commandName +
+           " [options]\n"
            "Plays the 86-second show \"Quorblestration 9\" with its music.\n"
            "\n"
            "Window:\n"

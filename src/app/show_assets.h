@@ -26,10 +26,10 @@ struct ShowAssets {
     ScreenCopy barCopy;                        // the bars as last laid over a far scene
     std::vector<float> twistWeights;           // one per vertex of spikeball A's first mesh
     std::vector<Vec3> twistAngles;
-    std::array<Star, starCount> starsA{};      // scattered, never drawn
-    std::array<Star, starCount> starsB{};      // the stars that follow A's in the random sequence
-    RingTable ringsA{};                        // 60 rings
-    RingTable ringsB{};                        // 800 rings, never drawn
+    std::array<Star, starCount> starsA{}; // scattered, never drawn
+    std::array<Star, starCount> starsB{}; // the stars that follow A's in the random sequence
+    RingTable ringsA{};                   // 60 rings
+    RingTable ringsB{};                   // 800 rings, never drawn
 
     // Textures, in load order.
     std::optional<GLWrapper::Texture> loadingscreen, bumpmap, doom, blue, c64_1, c64_2, c64_3, c64_4, c64_5, c64_6,

@@ -36,8 +36,7 @@ CaptureSettings captureSettings(const ShowOptions& options)
 
 ShowDriver::ShowDriver(GLWindow& w, platform::ShowClock& c, Capture& cap, const ShowOptions& o, bool startWhenLoaded)
     : window(w), clock(c), capture(cap), options(o), autoStart(startWhenLoaded),
-      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline()),
-      music(c.virtualTime() ? &c : nullptr)
+      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline()), music(c.virtualTime() ? &c : nullptr)
 {
     window.setFrameSink(&capture);
 }

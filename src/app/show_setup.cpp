@@ -12,9 +12,8 @@ CaptureSettings settingsFor(const ShowOptions& options, const ShowHost& host)
 } // namespace
 
 Show::Show(const ShowOptions& options, const ShowHost& host, const CaptureSettings& settings)
-    : showOptions(options),
-      showClock(offlineFor(options, host) ? platform::ShowClock::virtualAt(offlineUptimeMs)
-                                          : platform::ShowClock::real()),
+    : showOptions(options), showClock(offlineFor(options, host) ? platform::ShowClock::virtualAt(offlineUptimeMs)
+                                                                : platform::ShowClock::real()),
       glWindow(Capture::drawnSize(options.width, settings), Capture::drawnSize(options.height, settings), 32,
                host.ownsDisplay && !offlineFor(options, host) && options.fullscreen, title, offlineFor(options, host),
                host.ownsDisplay && !offlineFor(options, host) && !options.sizeGiven)

@@ -32,8 +32,8 @@ struct MusicPlayer {
     const platform::ShowClock* offlineClock = nullptr;
     bool initialised = false;
     bool triedPreparing = false;
-    bool prepared = false;   // the output holds the stream, ready to start
-    std::string fileName;    // of the open stream
+    bool prepared = false; // the output holds the stream, ready to start
+    std::string fileName;  // of the open stream
     int outputRate = 0;
     audio::OggDecoder decoder;
     std::mutex decoderLock; // held by the audio thread while it decodes
@@ -95,7 +95,8 @@ bool openOutput(MusicPlayer& p, int rate, int64_t frames)
 {
     p.prepared = false;
     p.outputRate = rate;
-    return p.output.open(rate, frames, [&p](float* out, int n, int channels) { return fillOutput(p, out, n, channels); });
+    return p.output.open(rate, frames,
+                         [&p](float* out, int n, int channels) { return fillOutput(p, out, n, channels); });
 }
 
 // Opens `fileName` and, live, the output at its rate where that differs

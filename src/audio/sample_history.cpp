@@ -13,7 +13,8 @@ void SampleHistory::appendStereo(const float* stereo, int frames)
 {
     int64_t end = endFrame.load(std::memory_order_relaxed);
     for (int i = 0; i < frames; ++i, ++end)
-        ring[static_cast<size_t>(end & (capacity - 1))].store(0.5f * (stereo[2 * i] + stereo[2 * i + 1]), std::memory_order_relaxed);
+        ring[static_cast<size_t>(end & (capacity - 1))].store(0.5f * (stereo[2 * i] + stereo[2 * i + 1]),
+                                                              std::memory_order_relaxed);
     endFrame.store(end, std::memory_order_release);
 }
 

@@ -10,7 +10,8 @@ void reduceBoxFilter(const uint8_t* in, int width, int height, int factor, uint8
         for (int x = 0; x < width; ++x) {
             unsigned sum[4] = {0, 0, 0, 0};
             for (int dy = 0; dy < factor; ++dy) {
-                const uint8_t* p = in + (static_cast<size_t>(y) * factor + dy) * inRow + static_cast<size_t>(x) * factor * 4;
+                const uint8_t* p =
+                    in + (static_cast<size_t>(y) * factor + dy) * inRow + static_cast<size_t>(x) * factor * 4;
                 for (int dx = 0; dx < factor * 4; dx += 4)
                     for (int c = 0; c < 4; ++c)
                         sum[c] += p[dx + c];

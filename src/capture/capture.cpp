@@ -27,7 +27,8 @@ std::unique_ptr<Capture> Capture::open(const CaptureSettings& options, std::stri
     std::string label = c->recorder ? "recording" : "rendering";
     if (c->settings.supersample > 1)
         label += ", supersampled " + std::to_string(c->settings.supersample) + "x";
-    c->progress = std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
+    c->progress =
+        std::make_unique<TerminalProgress>(label, offlineFrameCount(options.startMs, options.endMs, options.fps));
     c->readBack = std::make_unique<FrameReadBack>(options.width, options.height, c->settings.supersample);
     if (!options.framesDir.empty() && options.writeBehind) {
         // Two pictures in flight: one being written while the next is drawn.

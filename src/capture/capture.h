@@ -30,11 +30,11 @@ struct CaptureSettings {
     bool benchmark = false; // time every frame, with bare frames among them, and print a table at the end
     int width = 0;          // of what is written
     int height = 0;
-    int fps = 60;           // virtual frame rate of offline runs
-    int supersample = 1;    // drawn this many times the size written
+    int fps = 60;        // virtual frame rate of offline runs
+    int supersample = 1; // drawn this many times the size written
     int quality = 75;
-    uint32_t startMs = 0;   // show time of the first frame
-    uint32_t endMs = 0;     // show time at which the show ends
+    uint32_t startMs = 0; // show time of the first frame
+    uint32_t endMs = 0;   // show time at which the show ends
     // The benchmark table's rows: segment names in order, and which one
     // (1-based, beyond the list for none) draws at a show time.
     std::vector<std::string> segmentNames;
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<LoadingTimeline> timeline;
     std::unique_ptr<TerminalProgress> progress;
     std::unique_ptr<PngWriteQueue> pngs; // with --frames
-    std::string failure; // why the capture asked to stop
+    std::string failure;                 // why the capture asked to stop
     Phase phase = Phase::loading;
     int loadingIndex = 0;
     int frameIndex = 0;

@@ -18,8 +18,9 @@ bool Capture::driverCanDraw(const CaptureSettings& options, std::string& error)
     if (fits >= options.supersample)
         return true;
     error = "--supersample=" + std::to_string(options.supersample) + " draws " +
-            std::to_string(drawnSize(options.width, options)) + " x " + std::to_string(drawnSize(options.height, options)) +
-            ", larger than this GL driver draws (" + std::to_string(wide) + " x " + std::to_string(high) + "); " +
+            std::to_string(drawnSize(options.width, options)) + " x " +
+            std::to_string(drawnSize(options.height, options)) + ", larger than this GL driver draws (" +
+            std::to_string(wide) + " x " + std::to_string(high) + "); " +
             (fits > 0 ? "the largest factor that fits is " + std::to_string(fits) : "no factor fits this size");
     return false;
 }

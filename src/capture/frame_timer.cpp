@@ -32,7 +32,8 @@ SegmentReport compareWithBare(const SegmentTimes& times)
     return r;
 }
 
-FrameTimer::FrameTimer(int segmentCount) : perSegment(static_cast<size_t>(segmentCount)), last(std::chrono::steady_clock::now())
+FrameTimer::FrameTimer(int segmentCount)
+    : perSegment(static_cast<size_t>(segmentCount)), last(std::chrono::steady_clock::now())
 {
     for (auto& s : perSegment) {
         s.showMs.reserve(4096);
@@ -76,14 +77,16 @@ void FrameTimer::addBareFrame(int segment, double ms)
 void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
                              const std::vector<std::string>& segmentNames, const LoadingTimeline& loading) const
 {
-    std::fprintf(out, "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, glFinish after every present\n",
-                 width, height, fps);
-    std::fprintf(out, "x_bare = typ_ms / bare_ms. typ_ms: the segment's mean frame time leaving out its slowest 5 %%;\n"
-                      "bare_ms: the same of the bare frames (a clear and a present only) timed among the segment's own\n"
-                      "frames, one after its first frame, then one every %d frames\n",
+    std::fprintf(
+        out, "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, glFinish after every present\n",
+        width, height, fps);
+    std::fprintf(out,
+                 "x_bare = typ_ms / bare_ms. typ_ms: the segment's mean frame time leaving out its slowest 5 %%;\n"
+                 "bare_ms: the same of the bare frames (a clear and a present only) timed among the segment's own\n"
+                 "frames, one after its first frame, then one every %d frames\n",
                  showFramesPerBareFrame);
-    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %9s %7s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms", "fps",
-                 "typ_ms", "bare_n", "bare_ms", "x_bare");
+    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %9s %7s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms",
+                 "fps", "typ_ms", "bare_n", "bare_ms", "x_bare");
     std::vector<double> allBare;
     for (size_t i = 0; i < perSegment.size(); ++i) {
         const SegmentReport r = compareWithBare(perSegment[i]);
@@ -93,11 +96,12 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
         if (r.timesBare)
             std::snprintf(ratio, sizeof ratio, "%.2f", *r.timesBare);
         std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s\n", i + 1, name.c_str(), r.show.frames,
-                     r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames, r.bare.typicalMs, ratio);
+                     r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames, r.bare.typicalMs,
+                     ratio);
     }
     const FrameStats bare = summarize(allBare);
-    std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %9.3f\n", "bare", "clear+present, all", bare.frames, bare.meanMs,
-                 bare.p99Ms, bare.fps(), bare.typicalMs);
+    std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %9.3f\n", "bare", "clear+present, all", bare.frames,
+                 bare.meanMs, bare.p99Ms, bare.fps(), bare.typicalMs);
     const double total = loading.totalSeconds();
     std::fprintf(out, "loading %.3f s (window created to music started)\n", total);
     const auto& stages = loading.stages();

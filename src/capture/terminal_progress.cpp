@@ -38,8 +38,8 @@ void TerminalProgress::update(int done)
     for (int i = 0; i < width; ++i)
         bar[i] = i < filled ? '#' : '.';
     bar[width] = '\0';
-    std::fprintf(out, "%s%s [%s] frame %d of %d, elapsed %s, left %s%s", interactive ? "\r" : "", label.c_str(), bar, done,
-                 total, e, l, interactive ? "  " : "\n");
+    std::fprintf(out, "%s%s [%s] frame %d of %d, elapsed %s, left %s%s", interactive ? "\r" : "", label.c_str(), bar,
+                 done, total, e, l, interactive ? "  " : "\n");
     std::fflush(out);
 }
 

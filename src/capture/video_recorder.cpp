@@ -13,7 +13,8 @@ std::string lowerExtension(const std::string& file)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return "";
     std::string ext = file.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -27,7 +28,7 @@ std::string partialPathFor(const std::string& file)
 
 bool fileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 } // namespace
@@ -73,9 +74,9 @@ std::vector<std::string> VideoRecorder::commandFor(const std::string& file, cons
     std::snprintf(size, sizeof size, "%dx%d", width, height);
     std::snprintf(rate, sizeof rate, "%d", fps);
     std::snprintf(start, sizeof start, "%u.%03u", startMs / 1000, startMs % 1000);
-    std::vector<std::string> cmd = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                    "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", rate,
-                                    "-i", "pipe:0"};
+    std::vector<std::string> cmd = {"ffmpeg",     "-hide_banner", "-loglevel", "error", "-nostdin",    "-y",
+                                    "-f",         "rawvideo",     "-pix_fmt",  "rgba",  "-video_size", size,
+                                    "-framerate", rate,           "-i",        "pipe:0"};
     const bool withMusic = !music.empty();
     if (withMusic)
         cmd.insert(cmd.end(), {"-ss", start, "-i", music});

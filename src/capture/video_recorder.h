@@ -11,9 +11,9 @@ constexpr int defaultVideoQuality = 75;
 
 // Each encoder's own settings for a quality from 0 to 100.
 struct EncoderSettings {
-    int h264Crf;     // 39 down to 11
-    int vp9Crf;      // 60 down to 20
-    int audioKbps;   // 96 up to 224
+    int h264Crf;   // 39 down to 11
+    int vp9Crf;    // 60 down to 20
+    int audioKbps; // 96 up to 224
 };
 EncoderSettings encoderSettingsFor(int quality);
 

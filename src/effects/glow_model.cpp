@@ -127,8 +127,7 @@ void sceneGlowModel(int32_t showTime, Model* model, GLWrapper::Texture* environm
     // the corner that the shrink and the blur use changes after the capture
     // (none when the glow is drawn off screen): restoring the part of that
     // corner that is shown gives the same frame.
-    const PixelBox restored =
-        oneToOne && !glow->offScreen() ? intersect(corner(*glow), visible) : PixelBox{};
+    const PixelBox restored = oneToOne && !glow->offScreen() ? intersect(corner(*glow), visible) : PixelBox{};
     const PixelBox drawn = keepToModel ? modelFootprint(*model) : PixelBox{};
     // Drawn back 1:1 and with nothing to restore, the frame's own copy
     // would only feed the shrink, which a blit can take from the window.

@@ -124,8 +124,8 @@ void RenderTarget::blurPass(int32_t passes, int32_t radius, float spread, float 
 // Outside `lit` every copy would add black, and the clear's alpha of 1 can
 // only stay 1 under additive blending: drawing the copies only inside what
 // they can light (grown each pass) leaves every pixel as drawing them all.
-void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, float strength, float dirX,
-                                  float dirY, PixelBox& lit)
+void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, float strength, float dirX, float dirY,
+                                  PixelBox& lit)
 {
     pushIdentityMatrices();
     glDisable(GL_DEPTH_TEST);
@@ -143,9 +143,9 @@ void RenderTarget::blurPassWithin(int32_t passes, int32_t radius, float spread, 
     // scissor keeps it from part of it.
     GLint scissor[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    const bool clearsAll = !glIsEnabled(GL_SCISSOR_TEST) ||
-                           intersect({scissor[0], scissor[1], scissor[0] + scissor[2], scissor[1] + scissor[3]},
-                                     region()) == region();
+    const bool clearsAll =
+        !glIsEnabled(GL_SCISSOR_TEST) ||
+        intersect({scissor[0], scissor[1], scissor[0] + scissor[2], scissor[1] + scissor[3]}, region()) == region();
     const float stepX = spread * 2.0f / static_cast<float>(width);
     const float stepY = spread * 2.0f / static_cast<float>(height);
     for (int32_t i = 1; i <= passes; ++i) {

@@ -13,8 +13,7 @@ void initRingTable(RingTable* table, int count)
     table->count = count;
 }
 
-void sceneRingTunnel(int32_t elapsedMs, RingTable* table, int n, bool fadeIn, int primitive, float r, float g,
-                     float b)
+void sceneRingTunnel(int32_t elapsedMs, RingTable* table, int n, bool fadeIn, int primitive, float r, float g, float b)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

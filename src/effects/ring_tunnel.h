@@ -22,5 +22,4 @@ void initRingTable(RingTable* table, int count);
 // times its brightness; with fadeIn the brightness ramps up from 0 over the
 // first 4000 ms (black before 0). Sets its own camera (left current,
 // GL_MODELVIEW mode) and leaves the colour white.
-void sceneRingTunnel(int32_t elapsedMs, RingTable* table, int n, bool fadeIn, int primitive, float r, float g,
-                     float b);
+void sceneRingTunnel(int32_t elapsedMs, RingTable* table, int n, bool fadeIn, int primitive, float r, float g, float b);

@@ -15,8 +15,7 @@ using Shape = std::array<Point, 6>;
 // Three corners, each followed by the midpoint of the next edge.
 constexpr Shape triangle = {{{0.0f, 0.5f}, {0.5f, 0.0f}, {1.0f, -0.5f}, {0.0f, -0.5f}, {-1.0f, -0.5f}, {-0.5f, 0.0f}}};
 // A square pinched at the waist.
-constexpr Shape hourglass = {
-    {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.1f, 0.0f}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.1f, 0.0f}}};
+constexpr Shape hourglass = {{{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.1f, 0.0f}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.1f, 0.0f}}};
 
 // Radius 1, starting about 120 degrees clockwise from the top.
 Shape hexagon()

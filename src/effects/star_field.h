@@ -8,8 +8,8 @@
 constexpr int starCount = 4000;
 
 struct Star {
-    float x, y; // top-left corner of the sprite
-    float z;    // depth; the camera is at z = -1 looking towards -z
+    float x, y;    // top-left corner of the sprite
+    float z;       // depth; the camera is at z = -1 looking towards -z
     float r, g, b; // colour at full brightness
 };
 

@@ -37,8 +37,7 @@ Vec3 rotateZ(Vec3 v, float angle)
     return {v.x * c + v.y * s, v.y * c - v.x * s, v.z};
 }
 
-bool twistMesh(int32_t showTime, Model* model, const Model* reference, float* weights, Vec3* angles,
-               float twistScale)
+bool twistMesh(int32_t showTime, Model* model, const Model* reference, float* weights, Vec3* angles, float twistScale)
 {
     if (!model || model->meshCount < 1 || !reference || reference->meshCount < 1)
         return false;

@@ -21,8 +21,7 @@ Vec3 rotateZ(Vec3 v, float angle);
 // A vertex at the origin is left unrotated. Returns false and touches
 // nothing when model has no mesh or reference's first mesh is missing or
 // has fewer vertices. Allocates nothing.
-bool twistMesh(int32_t showTime, Model* model, const Model* reference, float* weights, Vec3* angles,
-               float twistScale);
+bool twistMesh(int32_t showTime, Model* model, const Model* reference, float* weights, Vec3* angles, float twistScale);
 
 // One frame: twistMesh, then the camera (45 degrees, eye at (200, 200, 200))
 // and the model drawn with `texture` as a sphere map, modulated by the

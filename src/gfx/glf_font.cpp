@@ -65,7 +65,8 @@ bool parseGlf(const uint8_t* data, size_t size, GlfFont& font, const uint8_t*& t
     loaded.glyphs.resize(static_cast<size_t>(glyphCount));
     const uint8_t* r = data + headerBytes;
     for (GlfGlyph& g : loaded.glyphs) {
-        g = {readLittleF32(r), readLittleF32(r + 4), readLittleF32(r + 8), readLittleF32(r + 12), readLittleF32(r + 16), readLittleF32(r + 20)};
+        g = {readLittleF32(r),      readLittleF32(r + 4),  readLittleF32(r + 8),
+             readLittleF32(r + 12), readLittleF32(r + 16), readLittleF32(r + 20)};
         r += glyphBytes;
     }
     texels = r;
@@ -114,10 +115,7 @@ void beginText(GlfFont* font)
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(font->textureId));
 }
 
-void endText()
-{
-    currentFont = nullptr;
-}
+void endText() { currentFont = nullptr; }
 
 void drawText(const char* text, float x, float y, float z)
 {

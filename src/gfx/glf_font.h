@@ -13,7 +13,7 @@
 
 // Sizes in text units; texture coordinates of the quad's edges.
 struct GlfGlyph {
-    float width; // also the pen advance
+    float width;  // also the pen advance
     float height; // the quad hangs down from the pen
     float s0, t0; // left, top
     float s1, t1; // right, bottom
@@ -24,7 +24,7 @@ struct GlfFont {
     int32_t textureWidth = 0;
     int32_t textureHeight = 0;
     int32_t firstChar = 0;
-    int32_t lastChar = 0; // inclusive
+    int32_t lastChar = 0;         // inclusive
     std::vector<GlfGlyph> glyphs; // indexed by code - firstChar; empty until loaded
 };
 

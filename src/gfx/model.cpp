@@ -48,10 +48,7 @@ void normaliseOutOfRange(float* n)
 
 } // namespace
 
-Vec3 cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 Mesh::Mesh(int32_t vertexCount_, int32_t triangleCount_)
     : vertexCount(std::max(vertexCount_, 0)), triangleCount(std::max(triangleCount_, 0)),

@@ -20,9 +20,9 @@ public:
 
     int32_t vertexCount;
     int32_t triangleCount;
-    std::unique_ptr<float[]> positions; // 3 per vertex
-    std::unique_ptr<float[]> normals;   // 3 per vertex
-    std::unique_ptr<float[]> texCoords; // 2 per vertex
+    std::unique_ptr<float[]> positions;  // 3 per vertex
+    std::unique_ptr<float[]> normals;    // 3 per vertex
+    std::unique_ptr<float[]> texCoords;  // 2 per vertex
     std::unique_ptr<uint32_t[]> indices; // 3 per triangle
 };
 

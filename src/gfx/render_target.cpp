@@ -75,10 +75,7 @@ RenderTarget::RenderTarget(int32_t width, int32_t height, int32_t screenWidth, i
     create(width, height);
 }
 
-void RenderTarget::create(int32_t width, int32_t height)
-{
-    create(width, height, std::numeric_limits<int32_t>::max());
-}
+void RenderTarget::create(int32_t width, int32_t height) { create(width, height, std::numeric_limits<int32_t>::max()); }
 
 void RenderTarget::create(int32_t requestedWidth, int32_t requestedHeight, int32_t sizeLimit)
 {

@@ -96,13 +96,13 @@ public:
     void blur(int32_t passes, int32_t radius, float spread, float strength, const PixelBox& lit);
 
     GLuint texture = 0;
-    int32_t width = 0;         // captured region and target viewport
+    int32_t width = 0; // captured region and target viewport
     int32_t height = 0;
-    int32_t textureWidth = 0;  // power of two >= width, at least 2
+    int32_t textureWidth = 0; // power of two >= width, at least 2
     int32_t textureHeight = 0;
-    float maxU = 0.0f;         // width / textureWidth
-    float maxV = 0.0f;         // height / textureHeight
-    int32_t screenWidth = 0;   // the window's client size
+    float maxU = 0.0f;       // width / textureWidth
+    float maxV = 0.0f;       // height / textureHeight
+    int32_t screenWidth = 0; // the window's client size
     int32_t screenHeight = 0;
 
 private:

@@ -10,8 +10,7 @@ namespace {
 // The state draw() changes, put back as found when it ends.
 class ReplacingState {
 public:
-    ReplacingState()
-        : blend(glIsEnabled(GL_BLEND)), depthTest(glIsEnabled(GL_DEPTH_TEST))
+    ReplacingState() : blend(glIsEnabled(GL_BLEND)), depthTest(glIsEnabled(GL_DEPTH_TEST))
     {
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
         glDisable(GL_BLEND);

@@ -37,8 +37,8 @@ public:
 
 private:
     struct Band {
-        PixelBox box;  // where in the window
-        int32_t row;   // its first texture row
+        PixelBox box; // where in the window
+        int32_t row;  // its first texture row
     };
     GLuint texture = 0;
     int32_t textureWidth = 0;

@@ -64,10 +64,9 @@ PixelBox toPixels(const Extent& e, const int32_t viewport[4])
     // pixel absorbs the rasteriser's own rounding of the vertices.
     const auto column = [&](double ndc) { return viewport[0] + (ndc + 1.0) * 0.5 * viewport[2]; };
     const auto row = [&](double ndc) { return viewport[1] + (ndc + 1.0) * 0.5 * viewport[3]; };
-    const PixelBox box{static_cast<int32_t>(std::floor(column(e.minX))) - 1,
-                       static_cast<int32_t>(std::floor(row(e.minY))) - 1,
-                       static_cast<int32_t>(std::ceil(column(e.maxX))) + 1,
-                       static_cast<int32_t>(std::ceil(row(e.maxY))) + 1};
+    const PixelBox box{
+        static_cast<int32_t>(std::floor(column(e.minX))) - 1, static_cast<int32_t>(std::floor(row(e.minY))) - 1,
+        static_cast<int32_t>(std::ceil(column(e.maxX))) + 1, static_cast<int32_t>(std::ceil(row(e.maxY))) + 1};
     return intersect(box, whole);
 }
 

@@ -140,6 +140,9 @@ void disableTextureParameter(Parameter* parameter)
     parameter->enabled = false;
 }
 
-int parameterTextureUnit(const Parameter* parameter) { return detail::knownParameter(parameter) ? parameter->unit : -1; }
+int parameterTextureUnit(const Parameter* parameter)
+{
+    return detail::knownParameter(parameter) ? parameter->unit : -1;
+}
 
 } // namespace shader

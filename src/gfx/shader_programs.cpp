@@ -56,8 +56,7 @@ void onCgError()
 {
     if (errorPending) {
         // What failed after the first error follows from it: one box.
-        while (shader::getError() != shader::Error::none) {
-        }
+        while (shader::getError() != shader::Error::none) {}
         return;
     }
     const shader::Error first = shader::getError();

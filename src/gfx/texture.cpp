@@ -71,9 +71,6 @@ void Texture::enable()
     glBindTexture(GL_TEXTURE_2D, textureId);
 }
 
-void Texture::disable()
-{
-    glDisable(GL_TEXTURE_2D);
-}
+void Texture::disable() { glDisable(GL_TEXTURE_2D); }
 
 } // namespace GLWrapper

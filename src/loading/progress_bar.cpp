@@ -47,10 +47,10 @@ void drawProgressBar(ProgressBar* bar)
     // Each quad runs top-left, bottom-left, bottom-right, top-right:
     // counter-clockwise, so back-face culling keeps it.
     const float quads[5][4][2] = {
-        {{l, t}, {l, t - h}, {r, t - h}, {r, t}}, // upper strip
-        {{l, b}, {l, b - h}, {r, b - h}, {r, b}}, // lower strip
-        {{l, t}, {l, b}, {h + l, b}, {h + l, t}}, // left strip
-        {{r, t}, {r, b}, {r + h, b}, {r + h, t}}, // right strip
+        {{l, t}, {l, t - h}, {r, t - h}, {r, t}},       // upper strip
+        {{l, b}, {l, b - h}, {r, b - h}, {r, b}},       // lower strip
+        {{l, t}, {l, b}, {h + l, b}, {h + l, t}},       // left strip
+        {{r, t}, {r, b}, {r + h, b}, {r + h, t}},       // right strip
         {{l, t}, {l, b}, {fill + l, b}, {fill + l, t}}, // the fill
     };
     glBegin(GL_QUADS);

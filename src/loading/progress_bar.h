@@ -13,9 +13,9 @@ struct ProgressBar {
     float right = 0;
     float top = 0;
     float bottom = 0;
-    float thickness = 0; // of the frame strips
-    float length = 0; // |left| + |right|: the fill once count reaches total
-    std::string caption; // first text line
+    float thickness = 0;               // of the frame strips
+    float length = 0;                  // |left| + |right|: the fill once count reaches total
+    std::string caption;               // first text line
     std::optional<std::string> status; // second text line, if any
 };
 

@@ -42,8 +42,8 @@ private:
     int64_t startPos;
     int64_t startTime;
     int64_t lastCall;
-    int64_t watchFrom;      // quiet time counts from here at the earliest
-    int64_t graceFor = -1;  // the report that already had its grace
+    int64_t watchFrom;       // quiet time counts from here at the earliest
+    int64_t graceFor = -1;   // the report that already had its grace
     int64_t firstFrame = -1; // of the first report
     bool moving = false;     // a report has come beyond the first
     int64_t out;
@@ -51,12 +51,12 @@ private:
 
 // What a browser's audio context tells about its clock at one reading.
 struct ContextClockReading {
-    double nowMs = 0;              // performance time of the reading
-    double currentTime = 0;        // s of context time rendered; 0 while the context has not run
-    double outputContextTime = 0;  // s: getOutputTimestamp(), the context time heard at...
+    double nowMs = 0;                 // performance time of the reading
+    double currentTime = 0;           // s of context time rendered; 0 while the context has not run
+    double outputContextTime = 0;     // s: getOutputTimestamp(), the context time heard at...
     double outputPerformanceTime = 0; // ...this performance time (ms); 0 where not given or not yet valid
-    double latency = 0;            // s after rendering: baseLatency + outputLatency, where given
-    double outputLatency = 0;      // s: outputLatency alone, where given
+    double latency = 0;               // s after rendering: baseLatency + outputLatency, where given
+    double outputLatency = 0;         // s: outputLatency alone, where given
 };
 
 // Music scheduled on a context: stream frame `startFrame` plays at context

@@ -43,8 +43,8 @@ void tellFullscreenFallback(const platform::VideoObtained& obtained, int width, 
     const bool noMode = obtained.fullscreen == platform::FullscreenOutcome::noSuchMode;
     std::string pixels;
     if (obtained.pixelWidth != obtained.width || obtained.pixelHeight != obtained.height)
-        pixels = " (" + std::to_string(obtained.pixelWidth) + " \u00d7 " + std::to_string(obtained.pixelHeight) +
-                 " pixels)";
+        pixels =
+            " (" + std::to_string(obtained.pixelWidth) + " \u00d7 " + std::to_string(obtained.pixelHeight) + " pixels)";
     std::fprintf(stderr, "quorblestration9: the display %s %d \u00d7 %d%s; playing full screen at %d \u00d7 %d%s\n",
                  noMode ? "has no" : "refused", width, height, noMode ? " mode" : "", obtained.width, obtained.height,
                  pixels.c_str());

@@ -78,7 +78,7 @@ TEST(LoadingSequence, MissingSlimyShowsTheBoxTwiceAndGoesOn)
     fs::remove_all(dir);
 
     EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"data/slimy.ebr: Error: .ebr file not found",
-                                               "data/slimy.ebr: Error: .ebr file not found"}));
+                                                       "data/slimy.ebr: Error: .ebr file not found"}));
     EXPECT_EQ(assets.slimyA->meshCount, 0);
     EXPECT_EQ(assets.progress->count, 34);
     ASSERT_GT(assets.rarkube->meshCount, 0); // loading went on

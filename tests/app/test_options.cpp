@@ -62,8 +62,7 @@ TEST(OptionsScan, ScansFromElementZero)
 
 TEST(OptionsViewer, ParsesExtras)
 {
-    const ShowOptions o =
-        scanArguments({"q9", "--frames=out", "--fps=4", "--start=54000", "--record=a.mp4"});
+    const ShowOptions o = scanArguments({"q9", "--frames=out", "--fps=4", "--start=54000", "--record=a.mp4"});
     EXPECT_EQ(o.framesDir, "out");
     EXPECT_EQ(o.fps, 4);
     EXPECT_EQ(o.startMs, 54000u);
@@ -130,10 +129,10 @@ TEST(OptionsViewer, AddressSpellingNamesTheOptionAsWrittenInTheAddress)
 
 TEST(OptionsScan, NamesWhatItDoesNotKnowButNeverTheCommandName)
 {
-    const ShowOptions o = scanArguments({"--bogus-command", "--bogus", "--Window", "--widht=1280", "-window", "--window",
-                                         "--width=", "--heightX720", "-h", "--benchmark", "--benchmarks"});
-    EXPECT_EQ(o.unknown,
-              (std::vector<std::string>{"--bogus", "--Window", "--widht=1280", "-window", "--heightX720", "--benchmarks"}));
+    const ShowOptions o = scanArguments({"--bogus-command", "--bogus", "--Window", "--widht=1280", "-window",
+                                         "--window", "--width=", "--heightX720", "-h", "--benchmark", "--benchmarks"});
+    EXPECT_EQ(o.unknown, (std::vector<std::string>{"--bogus", "--Window", "--widht=1280", "-window", "--heightX720",
+                                                   "--benchmarks"}));
     EXPECT_FALSE(o.fullscreen);
     EXPECT_EQ(o.width, 1920) << "an unknown option changes nothing";
     EXPECT_TRUE(o.error.empty());

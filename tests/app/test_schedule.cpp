@@ -27,25 +27,24 @@ TEST_P(ScheduleTable, PicksTheSegmentAndItsLocalTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, ScheduleTable,
-    ::testing::Values(ScheduleCase{0, 1, 0, false}, ScheduleCase{1999, 1, 1999, false}, ScheduleCase{2000, 2, 2000, false},
-                      ScheduleCase{10999, 2, 10999, false},
-                      // The first tunnel is measured from 10000, not from its start.
-                      ScheduleCase{11000, 3, 1000, false}, ScheduleCase{15999, 3, 5999, false},
-                      ScheduleCase{16000, 4, 16000, true}, ScheduleCase{22999, 4, 22999, true},
-                      ScheduleCase{23000, 5, 0, false}, ScheduleCase{24999, 5, 1999, false},
-                      ScheduleCase{25000, 6, 25000, false}, ScheduleCase{33000, 7, 0, true},
-                      ScheduleCase{37000, 8, 37000, false}, ScheduleCase{40000, 9, 0, false},
-                      ScheduleCase{44000, 10, 44000, false}, ScheduleCase{48000, 11, 0, true},
-                      ScheduleCase{49999, 11, 1999, true}, ScheduleCase{50000, 12, 0, true},
-                      ScheduleCase{52000, 13, 0, true}, ScheduleCase{53999, 13, 1999, true},
-                      ScheduleCase{54000, 14, 54000, true}, ScheduleCase{69999, 14, 69999, true},
-                      ScheduleCase{70000, 15, 0, false},
-                      // The wobble gets the show time itself, with its absolute start 72000.
-                      ScheduleCase{72000, 16, 72000, true}, ScheduleCase{79999, 16, 79999, true},
-                      ScheduleCase{80000, 17, 80000, true}, ScheduleCase{85999, 17, 85999, true},
-                      ScheduleCase{86000, 18, 0, false}, ScheduleCase{0xFFFFFFFFu, 18, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, ScheduleTable,
+                         ::testing::Values(ScheduleCase{0, 1, 0, false}, ScheduleCase{1999, 1, 1999, false},
+                                           ScheduleCase{2000, 2, 2000, false}, ScheduleCase{10999, 2, 10999, false},
+                                           // The first tunnel is measured from 10000, not from its start.
+                                           ScheduleCase{11000, 3, 1000, false}, ScheduleCase{15999, 3, 5999, false},
+                                           ScheduleCase{16000, 4, 16000, true}, ScheduleCase{22999, 4, 22999, true},
+                                           ScheduleCase{23000, 5, 0, false}, ScheduleCase{24999, 5, 1999, false},
+                                           ScheduleCase{25000, 6, 25000, false}, ScheduleCase{33000, 7, 0, true},
+                                           ScheduleCase{37000, 8, 37000, false}, ScheduleCase{40000, 9, 0, false},
+                                           ScheduleCase{44000, 10, 44000, false}, ScheduleCase{48000, 11, 0, true},
+                                           ScheduleCase{49999, 11, 1999, true}, ScheduleCase{50000, 12, 0, true},
+                                           ScheduleCase{52000, 13, 0, true}, ScheduleCase{53999, 13, 1999, true},
+                                           ScheduleCase{54000, 14, 54000, true}, ScheduleCase{69999, 14, 69999, true},
+                                           ScheduleCase{70000, 15, 0, false},
+                                           // The wobble gets the show time itself, with its absolute start 72000.
+                                           ScheduleCase{72000, 16, 72000, true}, ScheduleCase{79999, 16, 79999, true},
+                                           ScheduleCase{80000, 17, 80000, true}, ScheduleCase{85999, 17, 85999, true},
+                                           ScheduleCase{86000, 18, 0, false}, ScheduleCase{0xFFFFFFFFu, 18, 0, false}));
 
 TEST(Schedule, FadeSetsTheClearColour)
 {

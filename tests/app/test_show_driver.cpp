@@ -246,7 +246,8 @@ TEST(ShowDriver, BenchmarkBareFramesLeaveTheShowsFramesAsTheyWere)
     EXPECT_EQ(sphere.showMs.size(), 3u);
     EXPECT_EQ(sphere.bareMs.size(), 1u) << "the short segment has its own bare frame";
     EXPECT_EQ(glow.showMs.size(), static_cast<size_t>(expectedFrames - 3));
-    const size_t glowBare = (glow.showMs.size() + FrameTimer::showFramesPerBareFrame - 1) / FrameTimer::showFramesPerBareFrame;
+    const size_t glowBare =
+        (glow.showMs.size() + FrameTimer::showFramesPerBareFrame - 1) / FrameTimer::showFramesPerBareFrame;
     EXPECT_EQ(glow.bareMs.size(), glowBare);
     EXPECT_EQ(timed.presents - plain.presents, static_cast<int>(1 + glowBare)) << "each bare frame is presented";
     for (size_t i = 0; i < 15; ++i)

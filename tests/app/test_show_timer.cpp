@@ -33,13 +33,15 @@ TEST_P(ShowTimerOffline, CountsTheClocksTicksFromTheStart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, ShowTimerOffline,
-    ::testing::Values(OfflineCase{"fromTheBeginning", 600000, 0}, OfflineCase{"fromTheMiddle", 600000, 54000},
-                      // The tick counter wraps after 49 days, as getTickCount's does.
-                      OfflineCase{"acrossTheTickWrap", 0xFFFFFF00u, 30000},
-                      OfflineCase{"startLaterThanTheClock", 1000, 54000}),
-    [](const ::testing::TestParamInfo<OfflineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, ShowTimerOffline,
+                         ::testing::Values(OfflineCase{"fromTheBeginning", 600000, 0},
+                                           OfflineCase{"fromTheMiddle", 600000, 54000},
+                                           // The tick counter wraps after 49 days, as getTickCount's does.
+                                           OfflineCase{"acrossTheTickWrap", 0xFFFFFF00u, 30000},
+                                           OfflineCase{"startLaterThanTheClock", 1000, 54000}),
+                         [](const ::testing::TestParamInfo<OfflineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Without music the live show runs on real time from its start: the
 // moment asked for, not the clock's ticks, gives the time.

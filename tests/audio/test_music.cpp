@@ -117,7 +117,7 @@ TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
     loadMusic("no-such-music.ogg");
     playMusic(0.0);
     EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"BASS: BASS error, file not found?",
-                                                    "BASS: BASS error, can not play stream?"}));
+                                                       "BASS: BASS error, can not play stream?"}));
     float spectrum[musicSpectrumSize] = {};
     EXPECT_EQ(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     for (float v : spectrum)
@@ -135,7 +135,7 @@ TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
     loadMusic(path.c_str());
     playMusic(0.0);
     EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"BASS: BASS error", "BASS: BASS error, file not found?",
-                                                    "BASS: BASS error, can not play stream?"}));
+                                                       "BASS: BASS error, can not play stream?"}));
     EXPECT_EQ(musicStream, 0u);
     shutdownMusic();
 }

@@ -110,7 +110,8 @@ TEST(MusicAsset, EndsInSilence)
     ASSERT_GT(m.frames(), 0u);
     double peak = 0.0;
     for (size_t f = m.frames() - m.rate / 4; f < m.frames(); ++f)
-        peak = std::max({peak, std::fabs(static_cast<double>(m.stereo[2 * f])), std::fabs(static_cast<double>(m.stereo[2 * f + 1]))});
+        peak = std::max({peak, std::fabs(static_cast<double>(m.stereo[2 * f])),
+                         std::fabs(static_cast<double>(m.stereo[2 * f + 1]))});
     EXPECT_LT(dbfs(peak), -60.0);
 }
 

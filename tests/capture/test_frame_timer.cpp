@@ -71,7 +71,8 @@ TEST(FrameTimer, BareFramesAreDueAfterEachSegmentsFirstFrameThenEveryFew)
         EXPECT_EQ(due, run.bareFrames) << "segment " << run.segment << ", " << run.frames << " frames";
     }
     for (int s = 1; s <= 4; ++s)
-        EXPECT_EQ(timer.segments()[static_cast<size_t>(s - 1)].bareMs.size(), static_cast<size_t>(runs[s - 1].bareFrames));
+        EXPECT_EQ(timer.segments()[static_cast<size_t>(s - 1)].bareMs.size(),
+                  static_cast<size_t>(runs[s - 1].bareFrames));
 }
 
 TEST(FrameTimer, AShowFrameWithdrawsABareFrameNotTaken)

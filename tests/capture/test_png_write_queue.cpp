@@ -42,7 +42,8 @@ TEST(PngWriteQueue, WritesEveryPictureQueuedWithItsOwnPixelsBeforeItIsDestroyed)
     } // destroyed at once: the worker still writes what was queued
     EXPECT_TRUE(failed.empty());
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(differenceFromFile(dir / ("f" + std::to_string(i) + ".png"), w, h, pictures[i]), "") << "picture " << i;
+        EXPECT_EQ(differenceFromFile(dir / ("f" + std::to_string(i) + ".png"), w, h, pictures[i]), "")
+            << "picture " << i;
     fs::remove_all(dir);
 }
 

@@ -31,7 +31,8 @@ TEST(Recording, ShortClipHasOneVideoAndOneAudioStreamOfTheRightLength)
         GTEST_SKIP() << "ffmpeg is not installed";
     const fs::path file = fs::temp_directory_path() / ("q9_clip_" + std::to_string(::getpid()) + ".mp4");
     fs::remove(file);
-    const ShowRun r = runShowProcess("--window --width=64 --height=36 --fps=10 --start=84000 --record=" + file.string());
+    const ShowRun r =
+        runShowProcess("--window --width=64 --height=36 --fps=10 --start=84000 --record=" + file.string());
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(probe(file, "stream=codec_type"), "video\naudio\n");
@@ -57,7 +58,8 @@ TEST(Recording, WithoutFfmpegSaysSoAndLeavesNoFile)
 TEST(Recording, ContainerFollowsTheExtension)
 {
     std::string error;
-    const auto mp4 = VideoRecorder::commandFor("a.MP4", ".a.partial", 64, 36, 30, 1500, "vemo.ogg", defaultVideoQuality, error);
+    const auto mp4 =
+        VideoRecorder::commandFor("a.MP4", ".a.partial", 64, 36, 30, 1500, "vemo.ogg", defaultVideoQuality, error);
     ASSERT_FALSE(mp4.empty());
     auto has = [](const std::vector<std::string>& cmd, const std::string& a, const std::string& b) {
         for (size_t i = 0; i + 1 < cmd.size(); ++i)
@@ -72,14 +74,16 @@ TEST(Recording, ContainerFollowsTheExtension)
     // The default quality makes the files earlier versions made.
     EXPECT_TRUE(has(mp4, "-crf", "18"));
     EXPECT_TRUE(has(mp4, "-b:a", "192k"));
-    const auto webm = VideoRecorder::commandFor("a.webm", ".a.partial", 64, 36, 30, 0, "vemo.ogg", defaultVideoQuality, error);
+    const auto webm =
+        VideoRecorder::commandFor("a.webm", ".a.partial", 64, 36, 30, 0, "vemo.ogg", defaultVideoQuality, error);
     EXPECT_TRUE(has(webm, "-c:v", "libvpx-vp9"));
     EXPECT_TRUE(has(webm, "-c:a", "libopus"));
     EXPECT_TRUE(has(webm, "-crf", "30"));
     const auto mkv = VideoRecorder::commandFor("a.mkv", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error);
     EXPECT_TRUE(has(mkv, "-f", "matroska"));
     EXPECT_FALSE(has(mkv, "-map", "1:a")); // no music file, no audio stream
-    EXPECT_TRUE(VideoRecorder::commandFor("a.gif", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error).empty());
+    EXPECT_TRUE(
+        VideoRecorder::commandFor("a.gif", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error).empty());
     EXPECT_NE(error.find(".mp4, .mkv or .webm"), std::string::npos);
 }
 
@@ -106,8 +110,8 @@ TEST(Recording, QualityMapsOntoEachEncodersScale)
 
 std::vector<uint8_t> decodeFirstFrame(const fs::path& file, const char* pixelFormat, size_t bytes)
 {
-    const std::string cmd = "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt " +
-                            pixelFormat + " - 2>/dev/null";
+    const std::string cmd =
+        "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt " + pixelFormat + " - 2>/dev/null";
     std::vector<uint8_t> out(bytes);
     size_t got = 0;
     if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -169,8 +173,8 @@ TEST(Recording, LowerQualityMakesSmallerFilesAndHigherLarger)
     uintmax_t size[3] = {};
     const char* qualities[3] = {"--quality=20", "", "--quality=95"};
     for (int i = 0; i < 3; ++i) {
-        const fs::path file = fs::temp_directory_path() / ("q9_quality_" + std::to_string(::getpid()) + "_" +
-                                                           std::to_string(i) + ".mp4");
+        const fs::path file =
+            fs::temp_directory_path() / ("q9_quality_" + std::to_string(::getpid()) + "_" + std::to_string(i) + ".mp4");
         const ShowRun r = runShowProcess(std::string("--window --width=320 --height=180 --fps=15 --start=84000 ") +
                                          qualities[i] + " --record=" + file.string());
         ASSERT_EQ(r.status, 0) << r.err;

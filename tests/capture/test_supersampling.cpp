@@ -25,8 +25,8 @@ TEST(BoxFilter, EachOutputPixelIsTheRoundedMeanOfItsBlock)
     };
     const Case cases[] = {
         {1, {200}, 200},
-        {2, {0, 255, 255, 0}, 128},         // 127.5 rounds up
-        {2, {0, 0, 0, 1}, 0},               // 0.25 rounds down
+        {2, {0, 255, 255, 0}, 128}, // 127.5 rounds up
+        {2, {0, 0, 0, 1}, 0},       // 0.25 rounds down
         {3, {9, 9, 9, 0, 0, 0, 0, 0, 0}, 3},
         {4, std::vector<uint8_t>(16, 255), 255},
     };
@@ -77,8 +77,9 @@ TEST(Supersampling, RingTunnelEdgesAreSmoothAndKeepTheirLight)
     LitStats stats[2];
     for (int factor : {1, 2}) {
         const fs::path out = dir / std::to_string(factor);
-        const ShowRun r = runShowProcess("--window --width=640 --height=360 --fps=1 --start=14000 --frames=" +
-                                         out.string() + " --supersample=" + std::to_string(factor));
+        const ShowRun r =
+            runShowProcess("--window --width=640 --height=360 --fps=1 --start=14000 --frames=" + out.string() +
+                           " --supersample=" + std::to_string(factor));
         ASSERT_EQ(r.status, 0) << r.err;
         stats[factor - 1] = litStats(out / "frame_000000.png");
     }

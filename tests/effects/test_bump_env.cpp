@@ -19,8 +19,7 @@ namespace {
 // shader comes from data/shader.cg there.
 struct BumpEnvAssets {
     BumpEnvAssets()
-        : slimy("data/slimy.ebr"), blue("data/blue.jpg"),
-          bump("data/bumpmap.jpg", GLWrapper::Texture::Content::slopes)
+        : slimy("data/slimy.ebr"), blue("data/blue.jpg"), bump("data/bumpmap.jpg", GLWrapper::Texture::Content::slopes)
     {
         MessageBoxRecorder shown;
         programs = setupShaders();
@@ -181,7 +180,8 @@ TEST(BumpEnv, SurfaceShowsTheEnvironmentThroughTheBumps)
     int differing = 0;
     for (size_t i = 0; i < bumped.size(); i += 4)
         if (std::abs(bumped[i] - smooth[i]) + std::abs(bumped[i + 1] - smooth[i + 1]) +
-                std::abs(bumped[i + 2] - smooth[i + 2]) > 24)
+                std::abs(bumped[i + 2] - smooth[i + 2]) >
+            24)
             ++differing;
     EXPECT_GT(differing, lit / 10);
 }
@@ -248,13 +248,14 @@ std::string heightReadingShader()
     const size_t at = source.find(slopeRead);
     if (at == std::string::npos)
         return {};
-    source.replace(at, slopeRead.size(),
-                   "    vec2 s = vec2(bumpTexel, 0.0);\n"
-                   "    vec2 t = vec2(0.0, bumpTexel);\n"
-                   "    float du = (texture2D(bumpmap, surfaceCoord + s).r - texture2D(bumpmap, surfaceCoord - s).r) /\n"
-                   "               (2.0 * bumpTexel);\n"
-                   "    float dv = (texture2D(bumpmap, surfaceCoord + t).r - texture2D(bumpmap, surfaceCoord - t).r) /\n"
-                   "               (2.0 * bumpTexel);\n");
+    source.replace(
+        at, slopeRead.size(),
+        "    vec2 s = vec2(bumpTexel, 0.0);\n"
+        "    vec2 t = vec2(0.0, bumpTexel);\n"
+        "    float du = (texture2D(bumpmap, surfaceCoord + s).r - texture2D(bumpmap, surfaceCoord - s).r) /\n"
+        "               (2.0 * bumpTexel);\n"
+        "    float dv = (texture2D(bumpmap, surfaceCoord + t).r - texture2D(bumpmap, surfaceCoord - t).r) /\n"
+        "               (2.0 * bumpTexel);\n");
     return source;
 }
 

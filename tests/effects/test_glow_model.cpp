@@ -30,8 +30,7 @@ namespace {
 // The scene in a window of its own: assets and targets once the window has
 // a context.
 struct GlowScene {
-    GlowScene(int w, int h)
-        : window(w, h), width(w), height(h)
+    GlowScene(int w, int h) : window(w, h), width(w), height(h)
     {
         if (!window.isReady())
             return;
@@ -85,8 +84,8 @@ int litPixels(const std::vector<uint8_t>& px)
 struct NoGlowCase {
     int width, height;
     int32_t showTime;
-    float angle;           // the spin expected at that time, folded into one turn
-    double maxDiffering;   // share of pixels; folding 5600 to 200 degrees moves a few edges
+    float angle;         // the spin expected at that time, folded into one turn
+    double maxDiffering; // share of pixels; folding 5600 to 200 degrees moves a few edges
 };
 
 void PrintTo(const NoGlowCase& c, std::ostream* os)
@@ -187,8 +186,7 @@ TEST(GlowModelState, LeavesTheFiltersStateAndTheWholeWindow)
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ((std::array<GLfloat, 4>{colour[0], colour[1], colour[2], colour[3]}),
               (std::array<GLfloat, 4>{1, 1, 1, 1}));
-    EXPECT_EQ((std::array<GLfloat, 4>{clear[0], clear[1], clear[2], clear[3]}),
-              (std::array<GLfloat, 4>{0, 0, 0, 1}));
+    EXPECT_EQ((std::array<GLfloat, 4>{clear[0], clear[1], clear[2], clear[3]}), (std::array<GLfloat, 4>{0, 0, 0, 1}));
     // The scene's camera stays loaded: the eye 10, 10, 100 from the origin.
     GLfloat modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
@@ -297,26 +295,25 @@ TEST_P(FastPathGlow, SceneGivesThePixelsOfItsPlainSteps)
         EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
         std::array<GLint, 4> scissor{};
         glGetIntegerv(GL_SCISSOR_BOX, scissor.data());
-        EXPECT_EQ(scissor, (std::array<GLint, 4>{scissorBefore[0], scissorBefore[1], scissorBefore[2], scissorBefore[3]}));
+        EXPECT_EQ(scissor,
+                  (std::array<GLint, 4>{scissorBefore[0], scissorBefore[1], scissorBefore[2], scissorBefore[3]}));
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FastPathGlow,
-                         testing::Values(GlowCase{800, 600, 0, 1.0f, GlowBackdrop::any},
-                                         GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any},
-                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::any},
-                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::any},
-                                         GlowCase{100, 90, 0, 1.0f, GlowBackdrop::any},
-                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any},
-                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack},
-                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack},
-                                         GlowCase{100, 90, 0, 1.0f, GlowBackdrop::clearedBlack},
-                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack},
-                                         GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack, true},
-                                         GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack, true},
-                                         GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any, true},
-                                         GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FastPathGlow,
+    testing::Values(GlowCase{800, 600, 0, 1.0f, GlowBackdrop::any}, GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any},
+                    GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::any}, GlowCase{333, 217, 0, 0.5f, GlowBackdrop::any},
+                    GlowCase{100, 90, 0, 1.0f, GlowBackdrop::any}, GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any},
+                    GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack},
+                    GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack},
+                    GlowCase{100, 90, 0, 1.0f, GlowBackdrop::clearedBlack},
+                    GlowCase{800, 600, 256, 1.0f, GlowBackdrop::clearedBlack},
+                    GlowCase{1920, 1080, 0, 1.0f, GlowBackdrop::clearedBlack, true},
+                    GlowCase{333, 217, 0, 0.5f, GlowBackdrop::clearedBlack, true},
+                    GlowCase{1280, 720, 0, 1.0f, GlowBackdrop::any, true},
+                    GlowCase{800, 600, 256, 1.0f, GlowBackdrop::any, true}));
 
 class FastPathGlowUnderBars : public testing::TestWithParam<std::pair<int, int>> {};
 

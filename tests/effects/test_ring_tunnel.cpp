@@ -53,18 +53,18 @@ TEST(RingTunnel, DepthBrightnessAndPointSizeAtTheirBoundaries)
         bool visible;
     };
     const Case cases[] = {
-        {0, 0.0, 10.0f, 1.0f, false},    // at z = 0, too close to fit the view
-        {75, -0.05, 10.38f, 1.0f, false}, // behind the eye: clipped away
-        {-750, 0.5, 6.2f, 0.8f, true},
-        {-1770, 1.18, 1.032f, 0.528f, true}, // just above the size floor
-        {-1800, 1.2, 1.0f, 0.52f, true},     // below it: clamped to 1
-        {-3750, 2.5, 1.0f, 0.0f, true},      // brightness reaches 0
-        {-4500, 3.0, 1.0f, 0.0f, true},      // below 0: black, not negative
+        {0, 0.0, 10.0f, 1.0f, false},                                          // at z = 0, too close to fit the view
+        {75, -0.05, 10.38f, 1.0f, false},                                      // behind the eye: clipped away
+        {-750, 0.5, 6.2f, 0.8f, true},    {-1770, 1.18, 1.032f, 0.528f, true}, // just above the size floor
+        {-1800, 1.2, 1.0f, 0.52f, true},                                       // below it: clamped to 1
+        {-3750, 2.5, 1.0f, 0.0f, true},                                        // brightness reaches 0
+        {-4500, 3.0, 1.0f, 0.0f, true},                                        // below 0: black, not negative
     };
     auto t = table(60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsedMs);
-        const auto prims = captureFeedback([&] { sceneRingTunnel(c.elapsedMs, t.get(), 1, false, GL_POINTS, 0.5f, 0.3f, 0.6f); });
+        const auto prims =
+            captureFeedback([&] { sceneRingTunnel(c.elapsedMs, t.get(), 1, false, GL_POINTS, 0.5f, 0.3f, 0.6f); });
         GLfloat size = 0;
         glGetFloatv(GL_POINT_SIZE, &size);
         EXPECT_NEAR(size, c.pointSize, 1e-4f);
@@ -135,8 +135,10 @@ TEST(RingTunnel, FadeInScalesBrightnessOverFourSeconds)
     // At -750 the far rings' brightness is below 0: fading must not flip its sign.
     for (const Case c : {Case{2000, 0.5f}, Case{4000, 1.0f}, Case{-750, 0.0f}}) {
         SCOPED_TRACE(c.elapsedMs);
-        const auto plain = captureFeedback([&] { sceneRingTunnel(c.elapsedMs, t.get(), 32, false, GL_LINES, 0.5f, 0.3f, 0.6f); });
-        const auto faded = captureFeedback([&] { sceneRingTunnel(c.elapsedMs, t.get(), 32, true, GL_LINES, 0.5f, 0.3f, 0.6f); });
+        const auto plain =
+            captureFeedback([&] { sceneRingTunnel(c.elapsedMs, t.get(), 32, false, GL_LINES, 0.5f, 0.3f, 0.6f); });
+        const auto faded =
+            captureFeedback([&] { sceneRingTunnel(c.elapsedMs, t.get(), 32, true, GL_LINES, 0.5f, 0.3f, 0.6f); });
         ASSERT_EQ(plain.size(), faded.size());
         ASSERT_FALSE(plain.empty());
         for (size_t i = 0; i < plain.size(); ++i) {

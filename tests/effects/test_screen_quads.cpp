@@ -50,8 +50,8 @@ TEST(ScreenQuad, CornersFollowTheCallAndCullingDecidesWhatShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto quads = quadsFromFeedback(captureFeedback(
-            [&] { drawScreenQuad(c.x1, c.y1, -0.25, c.x2, c.y2, texture, 0.1, 0.2, 0.7, 0.9); }));
+        const auto quads = quadsFromFeedback(
+            captureFeedback([&] { drawScreenQuad(c.x1, c.y1, -0.25, c.x2, c.y2, texture, 0.1, 0.2, 0.7, 0.9); }));
         ASSERT_TRUE(quads.has_value());
         if (!c.drawn) {
             EXPECT_TRUE(quads->empty());
@@ -79,8 +79,7 @@ TEST(ScreenQuad, IgnoresTheCallersMatricesAndLeavesThemIdentity)
     glTranslatef(3, 4, -20);
     glMatrixMode(GL_TEXTURE); // even a stray matrix mode is put right
 
-    const auto quads =
-        quadsFromFeedback(captureFeedback([&] { drawScreenImage(-1, 1, 1, -1, texture); }));
+    const auto quads = quadsFromFeedback(captureFeedback([&] { drawScreenImage(-1, 1, 1, -1, texture); }));
     ASSERT_TRUE(quads.has_value());
     ASSERT_EQ(quads->size(), 1u);
     expectCorner((*quads)[0][0], -1, 1, 0.01, 0, 0); // depth 0.505, image top at the top
@@ -126,8 +125,8 @@ TEST(ScreenQuad, RollUpLiftsTheLowerEdgeForTwoSeconds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto quads = quadsFromFeedback(captureFeedback(
-            [&] { drawImageRollUp(c.ms, c.mode, -1, 1, 0.1, 1, -1, texture, 0, 0, 1, c.t2); }));
+        const auto quads = quadsFromFeedback(
+            captureFeedback([&] { drawImageRollUp(c.ms, c.mode, -1, 1, 0.1, 1, -1, texture, 0, 0, 1, c.t2); }));
         ASSERT_TRUE(quads.has_value());
         ASSERT_EQ(quads->size(), c.quadCount);
         if (c.quadCount == 0)

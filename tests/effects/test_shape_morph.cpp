@@ -39,7 +39,8 @@ Outline smallHexagon()
     const int m[6] = {2, 3, 4, 5, 6, 1};
     Outline h{};
     for (int k = 0; k < 6; ++k)
-        h[k] = {0.4f * static_cast<float>(std::sin(m[k] * 3.14 / 3)), 0.4f * static_cast<float>(std::cos(m[k] * 3.14 / 3))};
+        h[k] = {0.4f * static_cast<float>(std::sin(m[k] * 3.14 / 3)),
+                0.4f * static_cast<float>(std::cos(m[k] * 3.14 / 3))};
     return h;
 }
 
@@ -74,7 +75,8 @@ TEST(ShapeMorph, VariantsJoinEndToStart)
 {
     GlTestWindow w(side, side);
     ASSERT_TRUE(w.isReady());
-    const Outline hourglass = {{{-0.45f, 0.45f}, {0.45f, 0.45f}, {0.09f, 0}, {0.45f, -0.45f}, {-0.45f, -0.45f}, {-0.09f, 0}}};
+    const Outline hourglass = {
+        {{-0.45f, 0.45f}, {0.45f, 0.45f}, {0.09f, 0}, {0.45f, -0.45f}, {-0.45f, -0.45f}, {-0.09f, 0}}};
     expectOutline(capture(0, 2), smallHexagon());
     expectOutline(capture(2000, 2), hourglass);
     expectOutline(capture(0, 3), hourglass);

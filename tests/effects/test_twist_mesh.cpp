@@ -11,10 +11,7 @@
 namespace {
 
 // A vertex at the origin, one at distance 1 and one twice as far out.
-EbrMeshSpec threePoints()
-{
-    return {"pts", {{0, 0, 0, 0, 0}, {0.6f, 0, 0.8f, 0, 0}, {0, 2, 0, 0, 0}}, {0, 1, 2}};
-}
+EbrMeshSpec threePoints() { return {"pts", {{0, 0, 0, 0, 0}, {0.6f, 0, 0.8f, 0, 0}, {0, 2, 0, 0, 0}}, {0, 1, 2}}; }
 
 struct Pair {
     explicit Pair(const EbrMeshSpec& modelSpec, const EbrMeshSpec& referenceSpec)
@@ -35,12 +32,9 @@ TEST(TwistMesh, RotationsFollowTheirSignTable)
         Vec3 in, out;
     };
     const Case cases[] = {
-        {"X turns y into z", rotateX, {0, 1, 0}, {0, 0, 1}},
-        {"X turns z into -y", rotateX, {0, 0, 1}, {0, -1, 0}},
-        {"Y turns x into z", rotateY, {1, 0, 0}, {0, 0, 1}},
-        {"Y turns z into -x", rotateY, {0, 0, 1}, {-1, 0, 0}},
-        {"Z turns x into -y", rotateZ, {1, 0, 0}, {0, -1, 0}},
-        {"Z turns y into x", rotateZ, {0, 1, 0}, {1, 0, 0}},
+        {"X turns y into z", rotateX, {0, 1, 0}, {0, 0, 1}},   {"X turns z into -y", rotateX, {0, 0, 1}, {0, -1, 0}},
+        {"Y turns x into z", rotateY, {1, 0, 0}, {0, 0, 1}},   {"Y turns z into -x", rotateY, {0, 0, 1}, {-1, 0, 0}},
+        {"Z turns x into -y", rotateZ, {1, 0, 0}, {0, -1, 0}}, {"Z turns y into x", rotateZ, {0, 1, 0}, {1, 0, 0}},
         {"X keeps x", rotateX, {2, 0, 0}, {2, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -125,7 +119,7 @@ TEST(TwistMesh, ModelsItCannotTwistAreDrawnAsTheyAre)
 
     struct Case {
         const char* what;
-        const char* modelPath; // null: the four-vertex mesh
+        const char* modelPath;     // null: the four-vertex mesh
         const char* referencePath; // null: the three-vertex mesh
     };
     const Case cases[] = {
@@ -174,7 +168,8 @@ TEST(TwistMesh, SceneDrawsSphereMappedFromItsDiagonalCamera)
     float weights[3];
     Vec3 angles[3];
 
-    const auto prims = captureFeedback([&] { sceneTwistMesh(0, &p.model, &p.reference, weights, angles, texture, 1e-05f); });
+    const auto prims =
+        captureFeedback([&] { sceneTwistMesh(0, &p.model, &p.reference, weights, angles, texture, 1e-05f); });
     ASSERT_EQ(prims.size(), 1u);
     ASSERT_EQ(prims[0].vertices.size(), 3u);
     // The camera looks at the origin: the triangle's centre is mid-screen.

@@ -96,9 +96,8 @@ TEST(WobbleSphereBackground, TimeWindowsFromTheSceneStart)
         float grey;     // expected clear level
     };
     // Loud bass throughout: only the last window may follow it.
-    const Case cases[] = {{-5000, 0.0f},   {0, 0.0f},      {40000, 0.0f},  {40500, 0.75f},
-                          {41000, 0.5f},   {42000, 0.0f},  {42001, 0.0f},  {100000, 0.0f},
-                          {110000, 0.0f},  {110001, 0.9f}, {500000, 0.9f}};
+    const Case cases[] = {{-5000, 0.0f}, {0, 0.0f},      {40000, 0.0f},  {40500, 0.75f}, {41000, 0.5f}, {42000, 0.0f},
+                          {42001, 0.0f}, {100000, 0.0f}, {110000, 0.0f}, {110001, 0.9f}, {500000, 0.9f}};
     for (const Case& c : cases) {
         backgroundLevel = 0.0f;
         musicSpectrum[2] = 0.9f;
@@ -176,7 +175,8 @@ TEST(WobbleSphere, PhaseComesFromTheTickCounterAndTimeFromTheShow)
     const std::vector<float> n = normalsOf(assets.deformed);
     EXPECT_NE(n, normalsOf(assets.source));
     for (size_t i = 0; i < n.size(); i += 3)
-        ASSERT_NEAR(std::sqrt(n[i] * n[i] + n[i + 1] * n[i + 1] + n[i + 2] * n[i + 2]), 1.0, 1e-4) << "vertex " << i / 3;
+        ASSERT_NEAR(std::sqrt(n[i] * n[i] + n[i + 1] * n[i + 1] + n[i + 2] * n[i + 2]), 1.0, 1e-4)
+            << "vertex " << i / 3;
 }
 
 TEST(WobbleSphere, MovesEveryFrameAtAnyUptime)

@@ -59,7 +59,7 @@ inline std::string checkGlf(const uint8_t* data, size_t size)
     const uint8_t* texels = nullptr;
     if (!parseGlf(data, size, font, texels))
         return font.glyphs.empty() && font.textureWidth == 0 && texels == nullptr ? ""
-                                                                                   : "a refused file changed the font";
+                                                                                  : "a refused file changed the font";
     if (font.textureId != 7)
         return "the texture name was touched";
     if (font.textureWidth < 1 || font.textureWidth > glfMaxTextureSide || font.textureHeight < 1 ||

@@ -118,7 +118,8 @@ SurfacePtr pattern(int w, int h, Uint32 format)
         for (int x = 0; x < w; ++x) {
             const auto r = static_cast<uint8_t>(x * 255 / (w > 1 ? w - 1 : 1));
             const auto g = static_cast<uint8_t>(y * 255 / (h > 1 ? h - 1 : 1));
-            const Uint32 pixel = SDL_MapRGBA(s->format, r, g, static_cast<uint8_t>(255 - r), static_cast<uint8_t>(128 + x * 16));
+            const Uint32 pixel =
+                SDL_MapRGBA(s->format, r, g, static_cast<uint8_t>(255 - r), static_cast<uint8_t>(128 + x * 16));
             std::memcpy(row + 4 * x, &pixel, 4);
         }
     }

@@ -51,10 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Corpora, FuzzCorpus,
                                            Target{"args", fuzzcheck::checkArgs}),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.corpus); });
 
-std::vector<uint8_t> corpusFile(const char* corpus, const char* name)
-{
-    return readFile(corpusRoot / corpus / name);
-}
+std::vector<uint8_t> corpusFile(const char* corpus, const char* name) { return readFile(corpusRoot / corpus / name); }
 
 TEST(FuzzRegressions, ValidSeedsParse)
 {
@@ -105,9 +102,9 @@ TEST(FuzzRegressions, NormalsStayUnitOrZeroForTinyAndHugeTriangles)
         bool unit; // false: no direction survives, (0, 0, 0) expected
     };
     // The face normal is (0, 0, scale squared), taken in float.
-    for (const Case& c : {Case{"small", 1e-15f, true}, Case{"tiny", 1e-19f, true}, Case{"large", 1e19f, true},
-                          Case{"face normal underflows to zero", 1e-30f, false},
-                          Case{"face normal overflows", max / 2, false}}) {
+    for (const Case& c :
+         {Case{"small", 1e-15f, true}, Case{"tiny", 1e-19f, true}, Case{"large", 1e19f, true},
+          Case{"face normal underflows to zero", 1e-30f, false}, Case{"face normal overflows", max / 2, false}}) {
         SCOPED_TRACE(c.what);
         Mesh m(3, 1);
         const float p[9] = {0, 0, 0, c.scale, 0, 0, 0, c.scale, 0};

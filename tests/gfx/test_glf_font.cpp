@@ -59,9 +59,8 @@ TEST(GlfFont, LoadsHeaderGlyphsAndTexels)
     GlTestWindow w;
     ASSERT_TRUE(w.isReady());
     ScratchDir dir;
-    GlfContents printable = fontForRange(32, 126, [](int32_t c) {
-        return GlfGlyph{static_cast<float>(c), 1, 0, 0, 1, 1};
-    });
+    GlfContents printable =
+        fontForRange(32, 126, [](int32_t c) { return GlfGlyph{static_cast<float>(c), 1, 0, 0, 1, 1}; });
     printable.textureWidth = 2;
     printable.textureHeight = 1;
     printable.texels = {1, 2, 3, 4};
@@ -147,7 +146,8 @@ TEST(GlfFont, RejectsShortOrInconsistentFilesLikeAMissingOne)
         {"character range overflowing 32 bits", withSpec([](GlfContents& s) {
              s.firstChar = INT_MIN;
              s.lastChar = INT_MAX;
-         }), true},
+         }),
+         true},
         {"texture wider than 4096, all texels present", complete('A', 'A', 4097, 1), true},
         {"texture taller than 4096, all texels present", complete('A', 'A', 1, 4097), true},
         {"65537 glyphs, all records present", complete(0, 65536, 1, 1), true},

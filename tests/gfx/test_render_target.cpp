@@ -84,8 +84,7 @@ TEST_P(RenderTargetSize, PowerOfTwoTextureAndCoordinateLimits)
 INSTANTIATE_TEST_SUITE_P(Table, RenderTargetSize,
                          testing::Values(SizeCase{1920, 1080, 2048, 2048, 0.9375f, 0.52734375f},
                                          SizeCase{800, 600, 1024, 1024, 0.78125f, 0.5859375f},
-                                         SizeCase{128, 128, 128, 128, 1.0f, 1.0f},
-                                         SizeCase{1, 2, 2, 2, 0.5f, 1.0f},
+                                         SizeCase{128, 128, 128, 128, 1.0f, 1.0f}, SizeCase{1, 2, 2, 2, 0.5f, 1.0f},
                                          SizeCase{3, 2049, 4, 4096, 0.75f, 0.500244140625f}));
 
 TEST(RenderTargetCreate, FreshTargetIsBlack)
@@ -301,15 +300,14 @@ TEST_P(RenderTargetAdd, GivesThePixelsOfThePlainAdd)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RenderTargetAdd,
-    testing::Values(AddCase{"captured", 128, 128, false, false, 1, 1, 1, 1},
-                    AddCase{"blurred", 128, 128, true, false, 1, 1, 1, 1},
-                    AddCase{"tinted", 128, 128, true, false, 0.5f, 0.8f, 1, 0.6f},
-                    AddCase{"seeThrough", 128, 128, false, true, 1, 1, 1, 1},
-                    // The quad samples the black, clear texels beyond the picture.
-                    AddCase{"pictureSmallerThanItsTexture", 60, 50, true, false, 1, 1, 1, 1}),
-    [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RenderTargetAdd,
+                         testing::Values(AddCase{"captured", 128, 128, false, false, 1, 1, 1, 1},
+                                         AddCase{"blurred", 128, 128, true, false, 1, 1, 1, 1},
+                                         AddCase{"tinted", 128, 128, true, false, 0.5f, 0.8f, 1, 0.6f},
+                                         AddCase{"seeThrough", 128, 128, false, true, 1, 1, 1, 1},
+                                         // The quad samples the black, clear texels beyond the picture.
+                                         AddCase{"pictureSmallerThanItsTexture", 60, 50, true, false, 1, 1, 1, 1}),
+                         [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderTargetCopy, ShrinksWholePictureIntoDestination)
 {
@@ -535,19 +533,18 @@ TEST_P(RenderTargetLitBlur, GivesThePictureOfTheWholeBlur)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RenderTargetLitBlur,
-    testing::Values(LitBlurCase{"middle", {40, 30, 60, 50}, 3, 1, 1.0f},
-                    LitBlurCase{"onePixel", {64, 48, 65, 49}, 3, 1, 1.0f},
-                    // The copies clamp to the edge texels and fold back in.
-                    LitBlurCase{"lowerLeftCorner", {0, 0, 9, 7}, 3, 1, 1.0f},
-                    LitBlurCase{"upperRightCorner", {120, 90, 128, 96}, 3, 1, 1.0f},
-                    // Copies between texels sample two of them.
-                    LitBlurCase{"halfTexelSpacing", {50, 40, 56, 46}, 3, 1, 1.5f},
-                    LitBlurCase{"widerRadius", {60, 40, 63, 43}, 2, 2, 1.0f},
-                    LitBlurCase{"reachingPastTheTarget", {100, 70, 400, 300}, 3, 1, 1.0f},
-                    LitBlurCase{"nothingLit", {}, 3, 1, 1.0f}),
-    [](const testing::TestParamInfo<LitBlurCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RenderTargetLitBlur,
+                         testing::Values(LitBlurCase{"middle", {40, 30, 60, 50}, 3, 1, 1.0f},
+                                         LitBlurCase{"onePixel", {64, 48, 65, 49}, 3, 1, 1.0f},
+                                         // The copies clamp to the edge texels and fold back in.
+                                         LitBlurCase{"lowerLeftCorner", {0, 0, 9, 7}, 3, 1, 1.0f},
+                                         LitBlurCase{"upperRightCorner", {120, 90, 128, 96}, 3, 1, 1.0f},
+                                         // Copies between texels sample two of them.
+                                         LitBlurCase{"halfTexelSpacing", {50, 40, 56, 46}, 3, 1, 1.5f},
+                                         LitBlurCase{"widerRadius", {60, 40, 63, 43}, 2, 2, 1.0f},
+                                         LitBlurCase{"reachingPastTheTarget", {100, 70, 400, 300}, 3, 1, 1.0f},
+                                         LitBlurCase{"nothingLit", {}, 3, 1, 1.0f}),
+                         [](const testing::TestParamInfo<LitBlurCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------- off screen
 
@@ -703,14 +700,14 @@ enum class Keep { unchanged, changed };
 
 struct StateCase {
     const char* operation;
-    bool wholeWindowViewport;  // else the viewport set before
-    Keep blending;             // changed: disabled
-    Keep blendFactors;         // changed: (GL_SRC_ALPHA, GL_ONE)
-    Keep colour;               // changed: white
-    Keep clearColour;          // changed: opaque black
-    bool destinationBound;     // else this target's texture
-    bool blanksBuffer;         // a pixel outside every target is cleared
-    bool drawsNothing;         // the whole buffer stays as it was
+    bool wholeWindowViewport; // else the viewport set before
+    Keep blending;            // changed: disabled
+    Keep blendFactors;        // changed: (GL_SRC_ALPHA, GL_ONE)
+    Keep colour;              // changed: white
+    Keep clearColour;         // changed: opaque black
+    bool destinationBound;    // else this target's texture
+    bool blanksBuffer;        // a pixel outside every target is cleared
+    bool drawsNothing;        // the whole buffer stays as it was
 };
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.operation; }
@@ -822,24 +819,23 @@ TEST_P(RenderTargetState, LeavesTheDescribedState)
 constexpr Keep U = Keep::unchanged;
 constexpr Keep C = Keep::changed;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RenderTargetState,
-    testing::Values(
-        //        operation            whole  blend factors colour clear  dest   blank  nothing
-        StateCase{"drawQuad",           false, U,    U,      U,     U,     false, false, false},
-        StateCase{"drawFullScreen",     false, U,    U,      U,     U,     false, false, false},
-        StateCase{"drawAdditive",       false, C,    C,      C,     U,     false, false, false},
-        StateCase{"copyTo",             true,  C,    U,      U,     U,     true,  false, false},
-        StateCase{"blurPass",           true,  C,    C,      C,     C,     false, true,  false},
-        StateCase{"blurPass 0 passes",  false, C,    C,      C,     U,     false, false, true},
-        StateCase{"blur",               true,  C,    C,      C,     C,     false, true,  false}),
-    [](const testing::TestParamInfo<StateCase>& info) {
-        std::string name = info.param.operation;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, RenderTargetState,
+                         testing::Values(
+                             //        operation            whole  blend factors colour clear  dest   blank  nothing
+                             StateCase{"drawQuad", false, U, U, U, U, false, false, false},
+                             StateCase{"drawFullScreen", false, U, U, U, U, false, false, false},
+                             StateCase{"drawAdditive", false, C, C, C, U, false, false, false},
+                             StateCase{"copyTo", true, C, U, U, U, true, false, false},
+                             StateCase{"blurPass", true, C, C, C, C, false, true, false},
+                             StateCase{"blurPass 0 passes", false, C, C, C, U, false, false, true},
+                             StateCase{"blur", true, C, C, C, C, false, true, false}),
+                         [](const testing::TestParamInfo<StateCase>& info) {
+                             std::string name = info.param.operation;
+                             for (char& ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
 
 // --------------------------------------------------------- oversize clamp
 
@@ -890,8 +886,9 @@ TEST(RenderTargetClamp, SmallerTextureStillCoversTheWindow)
         int x, y;
         uint8_t r, g, b;
     };
-    for (const Probe& p : {Probe{0, 0, 255, 0, 0}, Probe{799, 0, 0, 255, 0}, Probe{0, 599, 0, 0, 255},
-                           Probe{799, 599, 255, 255, 255}, Probe{200, 150, 255, 0, 0}, Probe{600, 450, 255, 255, 255}}) {
+    for (const Probe& p :
+         {Probe{0, 0, 255, 0, 0}, Probe{799, 0, 0, 255, 0}, Probe{0, 599, 0, 0, 255}, Probe{799, 599, 255, 255, 255},
+          Probe{200, 150, 255, 0, 0}, Probe{600, 450, 255, 255, 255}}) {
         const uint8_t* q = &px[(static_cast<size_t>(p.y) * 800 + p.x) * 4];
         EXPECT_EQ(q[0], p.r) << p.x << "," << p.y;
         EXPECT_EQ(q[1], p.g) << p.x << "," << p.y;
@@ -910,8 +907,8 @@ TEST(RenderTargetClamp, BeyondDriverLimitLeavesNoGlError)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
     ASSERT_GT(maxTexture, 0);
-    const std::pair<int32_t, int32_t> sizes[] = {{maxTexture + 1, 8}, {8, maxTexture * 2}, {INT32_MAX, 4},
-                                                 {4, INT32_MAX}, {0, 0}, {-5, -7}};
+    const std::pair<int32_t, int32_t> sizes[] = {
+        {maxTexture + 1, 8}, {8, maxTexture * 2}, {INT32_MAX, 4}, {4, INT32_MAX}, {0, 0}, {-5, -7}};
     for (const auto& [width, height] : sizes) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         // The window's own size as the screen size: the frame target.

@@ -110,13 +110,17 @@ TEST_P(ScreenCopyDraw, LaysTheBoxesBackAndLeavesTheRest)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScreenCopyDraw,
-    testing::Values(CopyCase{"barsAt1080p", 1920, 1080, {{0, 0, 1920, 135}, {0, 945, 1920, 1080}},
-                             {{0, 0, 1920, 135}, {0, 945, 1920, 1080}}},
-                    CopyCase{"barsAtAnOddSize", 333, 217, {{0, 0, 333, 27}, {0, 190, 333, 217}},
-                             {{0, 0, 333, 27}, {0, 190, 333, 217}}},
-                    // Clipped to the window; a single pixel.
-                    CopyCase{"clippedAndTiny", 100, 90, {{-10, 80, 50, 200}, {60, 10, 61, 11}},
-                             {{0, 80, 50, 90}, {60, 10, 61, 11}}}),
+    testing::Values(
+        CopyCase{"barsAt1080p",
+                 1920,
+                 1080,
+                 {{0, 0, 1920, 135}, {0, 945, 1920, 1080}},
+                 {{0, 0, 1920, 135}, {0, 945, 1920, 1080}}},
+        CopyCase{
+            "barsAtAnOddSize", 333, 217, {{0, 0, 333, 27}, {0, 190, 333, 217}}, {{0, 0, 333, 27}, {0, 190, 333, 217}}},
+        // Clipped to the window; a single pixel.
+        CopyCase{
+            "clippedAndTiny", 100, 90, {{-10, 80, 50, 200}, {60, 10, 61, 11}}, {{0, 80, 50, 90}, {60, 10, 61, 11}}}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 // A copy is only laid back in a window of the size it was taken at, and

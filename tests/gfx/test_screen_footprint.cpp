@@ -17,9 +17,9 @@ namespace {
 struct FootprintCase {
     const char* name;
     int width, height;
-    PixelBox viewport;  // where the model is drawn
+    PixelBox viewport;            // where the model is drawn
     float shiftX, shiftY, shiftZ; // moves the model under the glow scene's camera
-    bool everywhere;    // expected to cover the whole viewport
+    bool everywhere;              // expected to cover the whole viewport
 };
 
 void PrintTo(const FootprintCase& c, std::ostream* os) { *os << c.name; }

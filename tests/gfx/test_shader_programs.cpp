@@ -192,12 +192,12 @@ TEST_P(ShaderFailure, OneBoxAndOneErrorForTheDriver)
     EXPECT_EQ(boxes[0].text.rfind(GetParam().firstLine, 0), 0u) << boxes[0].text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShaderFailures, ShaderFailure,
-    ::testing::Values(FailingFile{"syntaxError", syntaxErrorInPsMain, "The compile returned an error"},
-                      FailingFile{"noVsMain", withoutVsMain, "The entry function was not found"},
-                      FailingFile{"noFile", nullptr, "The shader file could not be read"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShaderFailures, ShaderFailure,
+                         ::testing::Values(FailingFile{"syntaxError", syntaxErrorInPsMain,
+                                                       "The compile returned an error"},
+                                           FailingFile{"noVsMain", withoutVsMain, "The entry function was not found"},
+                                           FailingFile{"noFile", nullptr, "The shader file could not be read"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShaderFileTest, LinkedProgramIsInUseOnlyWhileBothStagesAreOn)
 {
@@ -331,9 +331,8 @@ TEST(ShaderDriver, ShadingLanguageVersionStrings)
         const char* version;
         bool offers;
     };
-    const Case cases[] = {{"1.20", true},  {"1.10", false},       {"4.50", true},
-                          {"1.30 NVIDIA", true}, {"1.2", true},  {"1.00", false},
-                          {"", false},     {"GLSL 1.20", false}, {nullptr, false}};
+    const Case cases[] = {{"1.20", true},  {"1.10", false}, {"4.50", true},       {"1.30 NVIDIA", true}, {"1.2", true},
+                          {"1.00", false}, {"", false},     {"GLSL 1.20", false}, {nullptr, false}};
     for (const Case& c : cases)
         EXPECT_EQ(shader::shadingLanguageOffers120(c.version), c.offers) << (c.version ? c.version : "null");
 }

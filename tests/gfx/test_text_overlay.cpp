@@ -54,8 +54,7 @@ TEST_P(FastPathOverlayFont, SecondCallShowsTheImageOfTheFileAsItIsThen)
 
     GlfContents expected = font;
     switch (GetParam()) {
-    case Between::nothing:
-        break;
+    case Between::nothing: break;
     case Between::fileTexels:
         expected.texels = {10, 255, 250, 255, 60, 255, 90, 255};
         writeBytes("demofont.glf", glfBytes(expected));

@@ -89,13 +89,13 @@ TEST(Texture, SlopesAreCentralDifferencesThatWrap)
         Rgba expected; // R, G: +-d along a row; B, 255 - A: +-d across rows
     };
     const Case cases[] = {
-        {0, 0, {0, 60, 20, 255}},   // the left neighbour wraps to 100, the one above to 0
-        {1, 0, {90, 0, 0, 185}},    // 100 - 10; 20 - 90
-        {2, 0, {0, 30, 225, 255}},  // the right neighbour wraps to 10
-        {0, 1, {0, 235, 0, 245}},   // 20 - 255
-        {1, 1, {235, 0, 50, 255}},  // 255 - 20; 90 - 40
-        {2, 1, {0, 0, 0, 185}},     // 20 - 20; 30 - 100
-        {2, 2, {0, 90, 0, 100}},    // 0 - 90; the row below wraps: 100 - 255
+        {0, 0, {0, 60, 20, 255}},  // the left neighbour wraps to 100, the one above to 0
+        {1, 0, {90, 0, 0, 185}},   // 100 - 10; 20 - 90
+        {2, 0, {0, 30, 225, 255}}, // the right neighbour wraps to 10
+        {0, 1, {0, 235, 0, 245}},  // 20 - 255
+        {1, 1, {235, 0, 50, 255}}, // 255 - 20; 90 - 40
+        {2, 1, {0, 0, 0, 185}},    // 20 - 20; 30 - 100
+        {2, 2, {0, 90, 0, 100}},   // 0 - 90; the row below wraps: 100 - 255
     };
     for (int bpp : {3, 4}) {
         SCOPED_TRACE(bpp);
@@ -188,7 +188,7 @@ TEST(Texture, DecoderDeliversTexelsTopRowFirstRedFirstPacked)
     ScratchDir dir;
     // Three columns make 9-byte rows, which a decoder padding rows to 4
     // bytes would show.
-    const std::vector<Rgba> picture = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0},
+    const std::vector<Rgba> picture = {{255, 0, 0, 255},  {0, 255, 0, 128},   {0, 0, 255, 0},
                                        {10, 20, 30, 255}, {200, 100, 50, 64}, {1, 2, 3, 255}};
     struct Case {
         const char* what;
@@ -229,8 +229,8 @@ TEST(Texture, DecoderReadsJpegAsTwentyFourBits)
 {
     ScratchDir dir;
     const std::string path = (dir.path / "solid.jpg").string();
-    ASSERT_TRUE(savePicture(path, 16, 8, std::vector<Rgba>(16 * 8, Rgba{220, 40, 90, 255}), SDL_PIXELFORMAT_RGB24,
-                            true));
+    ASSERT_TRUE(
+        savePicture(path, 16, 8, std::vector<Rgba>(16 * 8, Rgba{220, 40, 90, 255}), SDL_PIXELFORMAT_RGB24, true));
     const platform::DecodedImage image = platform::decodeImage(path.c_str());
     ASSERT_EQ(image.width, 16);
     ASSERT_EQ(image.height, 8);

@@ -87,11 +87,11 @@ TEST(LoadingScreen, BarFrameStripsRunCounterClockwise)
     ASSERT_EQ(quads->size(), 5u);
     // Top-left, bottom-left, bottom-right, top-right of each quad, in NDC.
     const float want[5][4] = {
-        {-0.5f, 0.5f, 0.5f, 0.4f},   // upper strip, inside the top edge
-        {-0.5f, 0.3f, 0.5f, 0.2f},   // lower strip, below the bottom edge
-        {-0.5f, 0.5f, -0.4f, 0.3f},  // left strip, inside
-        {0.5f, 0.5f, 0.6f, 0.3f},    // right strip, outside
-        {-0.5f, 0.5f, 0.0f, 0.3f},   // fill: length 1 / 2 x count 1
+        {-0.5f, 0.5f, 0.5f, 0.4f},  // upper strip, inside the top edge
+        {-0.5f, 0.3f, 0.5f, 0.2f},  // lower strip, below the bottom edge
+        {-0.5f, 0.5f, -0.4f, 0.3f}, // left strip, inside
+        {0.5f, 0.5f, 0.6f, 0.3f},   // right strip, outside
+        {-0.5f, 0.5f, 0.0f, 0.3f},  // fill: length 1 / 2 x count 1
     };
     auto px = [](float ndc) { return (ndc + 1) * 100; };
     for (size_t i = 0; i < 5; ++i) {
@@ -125,8 +125,8 @@ TEST(LoadingScreen, EachUpdateAdvancesTheFillAndWarnsFromThe36thOn)
     for (int k = 1; k <= 37; ++k) {
         SCOPED_TRACE("update " + std::to_string(k));
         int result = 99;
-        const auto quads = quadsFromFeedback(
-            captureFeedback([&] { result = updateLoadingScreen(w.window, bar.get(), background); }));
+        const auto quads =
+            quadsFromFeedback(captureFeedback([&] { result = updateLoadingScreen(w.window, bar.get(), background); }));
         ASSERT_TRUE(quads.has_value());
         EXPECT_EQ(bar->count, k);
         EXPECT_EQ(result, k <= 35 ? 0 : -1);
@@ -155,8 +155,8 @@ TEST(LoadingScreen, EachUpdateAdvancesTheFillAndWarnsFromThe36thOn)
             lines[4 * q[0].y] += static_cast<char>(std::lround(q[0].s * 256));
         }
         ASSERT_EQ(lines.size(), 2u);
-        const std::string first = k <= 35 ? "Loading Quorblestration 9"
-                                          : "Entries skulle v\xE6rt minst " + std::to_string(k);
+        const std::string first =
+            k <= 35 ? "Loading Quorblestration 9" : "Entries skulle v\xE6rt minst " + std::to_string(k);
         EXPECT_EQ(lines[94.5f], first);
         EXPECT_EQ(lines[40.5f], "Textures");
     }

@@ -99,7 +99,8 @@ TEST(DataRootSearch, AFolderNamedLikeAFileIsNotTheFile)
 
 TEST(DataRootSearch, CandidatesAreNormalisedAndNotRepeated)
 {
-    const std::vector<std::string> c = platform::dataRootCandidates("/opt/q9/bin/", "/opt/q9/bin", "/opt/q9/share/quorblestration9");
+    const std::vector<std::string> c =
+        platform::dataRootCandidates("/opt/q9/bin/", "/opt/q9/bin", "/opt/q9/share/quorblestration9");
     EXPECT_EQ(c, (std::vector<std::string>{"/opt/q9/bin", "/opt/q9/share/quorblestration9"}));
 }
 
@@ -157,7 +158,8 @@ TEST(DataRootProcess, FromAnotherFolderTheSameFramesLandWhereItWasStarted)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(boxesIn(r.err).empty()) << r.err;
     EXPECT_EQ(r.err.find("not loaded"), std::string::npos) << r.err;
-    ASSERT_TRUE(fs::is_directory(elsewhere / "out")) << "a relative --frames is relative to the start folder\n" << r.err;
+    ASSERT_TRUE(fs::is_directory(elsewhere / "out")) << "a relative --frames is relative to the start folder\n"
+                                                     << r.err;
     EXPECT_FALSE(fs::exists(fs::path(Q9_RUN_DIR) / "out"));
     expectSameFiles(reference / "frames", elsewhere / "out");
     fs::remove_all(reference);
@@ -176,9 +178,11 @@ TEST(DataRootProcess, FoundNowhereSaysWhereItLookedBeforeAnyWindow)
                                      (lone / "quorblestration9").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(boxesIn(r.err).empty()) << r.err;
-    const std::string expected = "quorblestration9: cannot find the show's files (data/loadingscreen.jpg, demofont.glf, "
-                                 "vemo.ogg) in " + lone.string() + ", " + (lone.parent_path() / "share/quorblestration9").string() +
-                                 " or " + platform::installedDataFolder() + "\n";
+    const std::string expected =
+        "quorblestration9: cannot find the show's files (data/loadingscreen.jpg, demofont.glf, "
+        "vemo.ogg) in " +
+        lone.string() + ", " + (lone.parent_path() / "share/quorblestration9").string() + " or " +
+        platform::installedDataFolder() + "\n";
     EXPECT_EQ(r.err, expected);
     EXPECT_FALSE(fs::exists(lone / "out")) << "nothing is written";
     fs::remove_all(lone);

@@ -127,7 +127,8 @@ TEST(HeardClock, StalledOutputHoldsThenFallsBackOnTheClock)
         // Frames drawn every 10 ms on the way there.
         for (int64_t at = t; at < t + c.after; at += 10 * ms)
             clock.position(at, last);
-        EXPECT_NEAR(clock.position(t + c.after, last), c.expected, 1000) << (c.after / ms) << " ms after the last report";
+        EXPECT_NEAR(clock.position(t + c.after, last), c.expected, 1000)
+            << (c.after / ms) << " ms after the last report";
     }
 }
 
@@ -171,7 +172,8 @@ TEST(HeardClock, ProcessStoppedDoesNotLeapAhead)
     const SteadyOutput after{before.at(stopAt).frame + buffer, wake + 2 * ms};
     const int64_t later = wake + 500 * ms;
     EXPECT_NEAR(clock.position(later, after.at(later)), after.heardNs(later), framesNs(buffer + latency));
-    EXPECT_LT(clock.position(later, after.at(later)), before.heardNs(later) - 250 * ms) << "the stop was not waited out";
+    EXPECT_LT(clock.position(later, after.at(later)), before.heardNs(later) - 250 * ms)
+        << "the stop was not waited out";
 }
 
 TEST(HeardClock, WithoutOutputRunsOnTheClockFromTheStart)

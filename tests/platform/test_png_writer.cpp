@@ -34,14 +34,12 @@ TEST_P(PngRoundTrip, DecodesToExactlyTheFramesPixelsTopRowFirst)
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PngRoundTrip,
-                         ::testing::Values(PictureCase{"onePixel", 1, 1, Fill::noise},
-                                           PictureCase{"oddWidthNoise", 3, 2, Fill::noise},
-                                           PictureCase{"wideNoise", 257, 9, Fill::noise},
-                                           PictureCase{"gradient", 320, 180, Fill::gradient},
-                                           PictureCase{"black", 64, 36, Fill::black},
-                                           PictureCase{"white", 64, 36, Fill::white}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PngRoundTrip,
+    ::testing::Values(PictureCase{"onePixel", 1, 1, Fill::noise}, PictureCase{"oddWidthNoise", 3, 2, Fill::noise},
+                      PictureCase{"wideNoise", 257, 9, Fill::noise}, PictureCase{"gradient", 320, 180, Fill::gradient},
+                      PictureCase{"black", 64, 36, Fill::black}, PictureCase{"white", 64, 36, Fill::white}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST(PngWriter, FailsOnPathsItCannotWriteAFullDiskAndEmptyPictures)
 {

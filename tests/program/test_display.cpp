@@ -62,12 +62,14 @@ struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
     bool inside(const Rect& outer) const
     {
-        return x >= outer.x && y >= outer.y && x + width <= outer.x + outer.width && y + height <= outer.y + outer.height;
+        return x >= outer.x && y >= outer.y && x + width <= outer.x + outer.width &&
+               y + height <= outer.y + outer.height;
     }
     Rect within(const Rect& outer) const
     {
         const int left = std::max(x, outer.x), top = std::max(y, outer.y);
-        const int right = std::min(x + width, outer.x + outer.width), bottom = std::min(y + height, outer.y + outer.height);
+        const int right = std::min(x + width, outer.x + outer.width),
+                  bottom = std::min(y + height, outer.y + outer.height);
         return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
     }
 };
@@ -227,7 +229,8 @@ Picture enlargedTwice(const Picture& p)
             taps(x, p.w, x0, x1);
             uint8_t* o = &out.rgb[(static_cast<size_t>(y) * out.w + x) * 3];
             for (int k = 0; k < 3; ++k) {
-                const double v = 9.0 * p.at(x0, y0)[k] + 3.0 * p.at(x1, y0)[k] + 3.0 * p.at(x0, y1)[k] + p.at(x1, y1)[k];
+                const double v =
+                    9.0 * p.at(x0, y0)[k] + 3.0 * p.at(x1, y0)[k] + 3.0 * p.at(x0, y1)[k] + p.at(x1, y1)[k];
                 o[k] = static_cast<uint8_t>(v / 16.0 + 0.5);
             }
         }
@@ -240,9 +243,8 @@ Picture enlargedTwice(const Picture& p)
 // says otherwise; empty when none was written.
 Picture offlineFrame(int width, int height, const std::vector<std::string>& env = {})
 {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("q9_display_frames_" + std::to_string(width) + "x" + std::to_string(height) + "_" +
-                          std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("q9_display_frames_" + std::to_string(width) + "x" +
+                                                      std::to_string(height) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     Picture frame;
     {
@@ -362,8 +364,8 @@ bool windowManagerRuns(Display* dpy)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                          &items, &after, &data) == 0 &&
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data) == 0 &&
                        items == 1;
     if (data)
         XFree(data);
@@ -400,7 +402,6 @@ void pressEscape(const XvfbServer& server)
     std::system(("DISPLAY=" + server.display() + " xdotool key Escape").c_str());
 }
 
-
 // The screen as it was when `difference(shot)` first fell below 16, or the
 // last one grabbed, for as long as loading takes.
 struct Watched {
@@ -435,8 +436,9 @@ double visibleDifference(const Screenshot& shot, const Picture& picture, const R
     const Rect visible = client.within({0, 0, shot.width, shot.height});
     if (visible.width < gridX * 2 || visible.height < gridY * 2 || picture.rgb.empty())
         return 1e9;
-    const Rect part{(visible.x - client.x) * picture.w / client.width, (visible.y - client.y) * picture.h / client.height,
-                    visible.width * picture.w / client.width, visible.height * picture.h / client.height};
+    const Rect part{(visible.x - client.x) * picture.w / client.width,
+                    (visible.y - client.y) * picture.h / client.height, visible.width * picture.w / client.width,
+                    visible.height * picture.h / client.height};
     return largestDifference(screenshotGrid(shot, visible), pictureGrid(picture, part));
 }
 
@@ -531,8 +533,9 @@ TEST_P(RealDisplay, PlaysInPlaceAndEndsAsAsked)
     ASSERT_EQ(seen.shot.width, c.width);
     ASSERT_EQ(seen.shot.height, c.height);
     const fs::path keep = keepScreen(seen.shot, c.name, !seen.shown());
-    EXPECT_TRUE(seen.shown()) << "the window never showed the picture (off by " << seen.difference << "); last screen in "
-                              << keep << "\n" << err;
+    EXPECT_TRUE(seen.shown()) << "the window never showed the picture (off by " << seen.difference
+                              << "); last screen in " << keep << "\n"
+                              << err;
     ASSERT_EQ(windows.size(), 1u) << err;
     expectPlacement(c, windows[0]);
     ASSERT_TRUE(exited) << (c.ending == Ending::escape ? "Escape" : "closing the window") << " did not end the show";
@@ -554,15 +557,32 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"fullHd1920x1080", 1920, 1080, false, {}, Placement::fillsScreen, 0, 0, Ending::escape, ""},
         // No window manager draws a frame here: the largest 16:9 client area
         // that fits is the whole screen.
-        DisplayCase{"laptopWindowFits", 1366, 768, false, {"--window"}, Placement::fillsScreen, 0, 0, Ending::escape, ""},
+        DisplayCase{
+            "laptopWindowFits", 1366, 768, false, {"--window"}, Placement::fillsScreen, 0, 0, Ending::escape, ""},
         // Openbox frames the window only after it is shown; the frame has to
         // fit as well.
-        DisplayCase{"managedWindowFits", 1366, 768, true, {"--window"}, Placement::fitsScreen, 0, 0,
-                    Ending::windowManagerClose, ""},
-        DisplayCase{"managedGivenSize", 1366, 768, true, {"--window", "--width=960", "--height=540"},
-                    Placement::keepsSize, 960, 540, Ending::escape, ""},
-        DisplayCase{"managedFullScreen", 1366, 768, true, {}, Placement::fillsScreen, 0, 0, Ending::escape,
-                    laptopNotice}),
+        DisplayCase{"managedWindowFits",
+                    1366,
+                    768,
+                    true,
+                    {"--window"},
+                    Placement::fitsScreen,
+                    0,
+                    0,
+                    Ending::windowManagerClose,
+                    ""},
+        DisplayCase{"managedGivenSize",
+                    1366,
+                    768,
+                    true,
+                    {"--window", "--width=960", "--height=540"},
+                    Placement::keepsSize,
+                    960,
+                    540,
+                    Ending::escape,
+                    ""},
+        DisplayCase{
+            "managedFullScreen", 1366, 768, true, {}, Placement::fillsScreen, 0, 0, Ending::escape, laptopNotice}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 // Keys go to the X window that has the focus; on a screen without a window
@@ -674,7 +694,8 @@ TEST_P(WaylandDisplay, PlaysAsAWaylandClientAndEscapeEndsIt)
 
     const fs::path keep = keepScreen(seen.shot, std::string("wayland_") + c.name, !seen.shown());
     EXPECT_TRUE(seen.shown()) << "the output never showed the picture (off by " << seen.difference << " at " << where
-                              << "); last screen in " << keep << "\n" << err;
+                              << "); last screen in " << keep << "\n"
+                              << err;
     if (c.clientWidth != 0 && seen.shown()) {
         EXPECT_GE(where.y, 20 * c.scale) << "no room for the window's title bar above " << where;
     }
@@ -693,14 +714,24 @@ INSTANTIATE_TEST_SUITE_P(
         // SDL cannot read libdecor's frame: the default window leaves room
         // for a title bar of up to 48 px: 1280 x (720 - 48) at 16:9.
         WaylandCase{"defaultWindow", 1, {"--window"}, 1194, 672, ""},
-        WaylandCase{"fullScreen", 1, {}, 0, 0,
-                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720"},
+        WaylandCase{
+            "fullScreen",
+            1,
+            {},
+            0,
+            0,
+            "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720"},
         // At scale 2 sizes are in the desktop's units, drawn with twice as
         // many pixels each way.
         WaylandCase{"windowScale2", 2, {"--window", "--width=960", "--height=540"}, 1920, 1080, ""},
-        WaylandCase{"fullScreenScale2", 2, {}, 0, 0,
-                    "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720 "
-                    "(2560 \u00d7 1440 pixels)"},
+        WaylandCase{
+            "fullScreenScale2",
+            2,
+            {},
+            0,
+            0,
+            "quorblestration9: the display has no 1920 \u00d7 1080 mode; playing full screen at 1280 \u00d7 720 "
+            "(2560 \u00d7 1440 pixels)"},
         // The desktop's own size is no mode switch, and nothing to say.
         WaylandCase{"fullScreenDesktopSizeScale2", 2, {"--width=1280", "--height=720"}, 0, 0, ""}),
     [](const ::testing::TestParamInfo<WaylandCase>& info) { return std::string(info.param.name); });

@@ -76,23 +76,44 @@ INSTANTIATE_TEST_SUITE_P(
     Environments, Hostile,
     ::testing::Values(
         // Music needs an output device; without one the show plays silent.
-        EnvironmentCase{"noAudioDevice", "--window --width=32 --height=18 --start=84000", "SDL_AUDIODRIVER=q9-none", 0,
+        EnvironmentCase{"noAudioDevice",
+                        "--window --width=32 --height=18 --start=84000",
+                        "SDL_AUDIODRIVER=q9-none",
+                        0,
                         {{"BASS", "BASS error"},
                          {"BASS", "BASS error, file not found?"},
                          {"BASS", "BASS error, can not play stream?"}},
-                        "", 2.0, false},
+                        "",
+                        2.0,
+                        false},
         // Mesa's overrides stand in for old drivers. OpenGL 1.4 still gets a
         // context and the loading screen; the shader setup then says why it stops.
-        EnvironmentCase{"openGl14", offline, "MESA_GL_VERSION_OVERRIDE=1.4", 1, {noGlsl},
-                        "the driver offers OpenGL 1.4", 0, false},
-        EnvironmentCase{"openGl21WithoutGlsl", offline, "MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=110",
-                        1, {noGlsl}, "with GLSL \"none\"", 0, false},
-        EnvironmentCase{"zeroSize", "--window --width=0 --height=0", "", 1,
-                        {{"GLWindow::GLWindow", "Invalid window size 0 x 0: width and height must be positive"}}, "", 0,
+        EnvironmentCase{
+            "openGl14", offline, "MESA_GL_VERSION_OVERRIDE=1.4", 1, {noGlsl}, "the driver offers OpenGL 1.4", 0, false},
+        EnvironmentCase{"openGl21WithoutGlsl",
+                        offline,
+                        "MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=110",
+                        1,
+                        {noGlsl},
+                        "with GLSL \"none\"",
+                        0,
                         false},
-        EnvironmentCase{"negativeWidth", "--window --width=-640 --height=360", "", 1,
+        EnvironmentCase{"zeroSize",
+                        "--window --width=0 --height=0",
+                        "",
+                        1,
+                        {{"GLWindow::GLWindow", "Invalid window size 0 x 0: width and height must be positive"}},
+                        "",
+                        0,
+                        false},
+        EnvironmentCase{"negativeWidth",
+                        "--window --width=-640 --height=360",
+                        "",
+                        1,
                         {{"GLWindow::GLWindow", "Invalid window size -640 x 360: width and height must be positive"}},
-                        "", 0, false},
+                        "",
+                        0,
+                        false},
         EnvironmentCase{"onePixel", "--window --width=1 --height=1 --fps=1 --benchmark", "", 0, noBoxes, "", 0, true},
         // The largest window the video layer makes: loading at 16384 x 16384
         // (about 4.5 GB with the render targets) and the end of the show.
@@ -200,16 +221,15 @@ TEST_P(HostileQuitInProcess, EndsBeforeAnotherFrameAndTearsDown)
     } // the music, models and textures, then the window, as after Escape
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, HostileQuitInProcess,
-    ::testing::Values(QuitCase{"escapeAtTheFirstLoadingFrame", QuitBy::escape, 1, 0},
-                      QuitCase{"closeMidLoading", QuitBy::windowClose, 18, 0},
-                      QuitCase{"quitOnTheLastLoadingFrame", QuitBy::quitRequest, 36, 0},
-                      QuitCase{"escapeAtTheFirstShowFrame", QuitBy::escape, 0, 0},
-                      QuitCase{"closeInTheRingTunnel", QuitBy::windowClose, 0, 30000},
-                      QuitCase{"escapeInTheShaderScene", QuitBy::escape, 0, 60000},
-                      QuitCase{"quitJustBeforeTheEnd", QuitBy::quitRequest, 0, 85800}),
-    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, HostileQuitInProcess,
+                         ::testing::Values(QuitCase{"escapeAtTheFirstLoadingFrame", QuitBy::escape, 1, 0},
+                                           QuitCase{"closeMidLoading", QuitBy::windowClose, 18, 0},
+                                           QuitCase{"quitOnTheLastLoadingFrame", QuitBy::quitRequest, 36, 0},
+                                           QuitCase{"escapeAtTheFirstShowFrame", QuitBy::escape, 0, 0},
+                                           QuitCase{"closeInTheRingTunnel", QuitBy::windowClose, 0, 30000},
+                                           QuitCase{"escapeInTheShaderScene", QuitBy::escape, 0, 60000},
+                                           QuitCase{"quitJustBeforeTheEnd", QuitBy::quitRequest, 0, 85800}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 // The real executable asked to quit from outside: SDL turns SIGTERM into
 // the same quit request a closed window gives. An offline run writes one
@@ -227,12 +247,13 @@ class HostileQuitBySignal : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(HostileQuitBySignal, EndsCleanlyWithStatusZero)
 {
     const SignalCase& c = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("q9_sigterm_" + std::string(c.name) + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("q9_sigterm_" + std::string(c.name) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     ShowChild show({"--window", "--width=32", "--height=18", "--fps=1", "--frames=" + dir.string()});
     ASSERT_TRUE(show.started());
-    const bool signalled =
-        show.signalWhen(SIGTERM, [&] { return fs::exists(dir / c.waitFor); }, std::chrono::minutes(3));
+    const bool signalled = show.signalWhen(
+        SIGTERM, [&] { return fs::exists(dir / c.waitFor); }, std::chrono::minutes(3));
     const bool exited = show.waitFor(std::chrono::minutes(3));
     const std::string err = show.err();
     int showFrames = 0;

@@ -66,7 +66,8 @@ LiveRun playLive(PulseServer& pulse, int startMs, const During& during = {}, std
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
         const int64_t startNs = testMonotonicNs();
-        ShowChild show({"--window", "--width=160", "--height=90", "--start=" + std::to_string(startMs)}, env, executable);
+        ShowChild show({"--window", "--width=160", "--height=90", "--start=" + std::to_string(startMs)}, env,
+                       executable);
         if (during)
             during(show, pulse, startNs);
         show.waitFor(std::chrono::seconds(120));
@@ -82,14 +83,11 @@ LiveRun playLive(PulseServer& pulse, int startMs, const During& during = {}, std
     return run;
 }
 
-bool pulseReady(const PulseServer& pulse)
-{
-    return !pulse.server().empty();
-}
+bool pulseReady(const PulseServer& pulse) { return !pulse.server().empty(); }
 
-#define REQUIRE_PULSE(pulse)                                                                              \
-    if (!commandExists("pulseaudio") || !commandExists("parec"))                                          \
-        GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils (./bootstrap.sh test installs them)";      \
+#define REQUIRE_PULSE(pulse)                                                                                           \
+    if (!commandExists("pulseaudio") || !commandExists("parec"))                                                       \
+        GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils (./bootstrap.sh test installs them)";                   \
     ASSERT_TRUE(pulseReady(pulse)) << "the PulseAudio server did not start"
 
 // Every loud recorded frame is music, in order, none lost, from the start
@@ -129,11 +127,12 @@ TEST(LiveSound, PictureKeepsToTheMusicAfterTheShowWasStopped)
     int64_t resumedNs = 0;
     const LiveRun run = playLive(pulse, startMs, [&](ShowChild& show, PulseServer&, int64_t startNs) {
         // Loading takes a few seconds; stop it well inside the show.
-        ASSERT_TRUE(show.signalWhen(SIGSTOP, [&] { return testMonotonicNs() - startNs > 7'000'000'000; },
-                                    std::chrono::seconds(20)));
+        ASSERT_TRUE(show.signalWhen(
+            SIGSTOP, [&] { return testMonotonicNs() - startNs > 7'000'000'000; }, std::chrono::seconds(20)));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         resumedNs = testMonotonicNs();
-        ASSERT_TRUE(show.signalWhen(SIGCONT, [] { return true; }, std::chrono::seconds(1)));
+        ASSERT_TRUE(show.signalWhen(
+            SIGCONT, [] { return true; }, std::chrono::seconds(1)));
     });
     ASSERT_EQ(run.status, 0) << run.err;
     const HeardMusic heard(run.recording, decodedMusic(), msToFrames(startMs));
@@ -191,16 +190,17 @@ TEST_P(LiveSoundServerTrouble, ShowEndsByItselfWithStatusZero)
     EXPECT_LT((run.frames.back().ns - troubleNs) / 1'000'000, showEndMs - startMs + 4000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, LiveSoundServerTrouble,
-    ::testing::Values(ServerTrouble{"stoppedForTwoSeconds",
-                                    [](PulseServer& s) {
-                                        ::kill(s.pid(), SIGSTOP);
-                                        std::this_thread::sleep_for(std::chrono::seconds(2));
-                                        ::kill(s.pid(), SIGCONT);
-                                    }},
-                      ServerTrouble{"killed", [](PulseServer& s) { s.kill(); }}),
-    [](const ::testing::TestParamInfo<ServerTrouble>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, LiveSoundServerTrouble,
+                         ::testing::Values(ServerTrouble{"stoppedForTwoSeconds",
+                                                         [](PulseServer& s) {
+                                                             ::kill(s.pid(), SIGSTOP);
+                                                             std::this_thread::sleep_for(std::chrono::seconds(2));
+                                                             ::kill(s.pid(), SIGCONT);
+                                                         }},
+                                           ServerTrouble{"killed", [](PulseServer& s) { s.kill(); }}),
+                         [](const ::testing::TestParamInfo<ServerTrouble>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A measurement, not a check: run by hand with --gtest_also_run_disabled_tests.
 // Q9_MEASURE_START (ms, default 0), Q9_MEASURE_EXE (another build of the
@@ -224,7 +224,8 @@ TEST(LiveSound, DISABLED_MeasureDropoutsAndPictureOffset)
     if (const char* dump = std::getenv("Q9_MEASURE_DUMP")) {
         std::FILE* f = std::fopen(dump, "w");
         for (size_t i = 0; i < run.frames.size() && f; ++i)
-            std::fprintf(f, "%.1f %u %.1f\n", (run.frames[i].ns - run.frames[0].ns) / 1e6, run.frames[i].showMs, ahead[i]);
+            std::fprintf(f, "%.1f %u %.1f\n", (run.frames[i].ns - run.frames[0].ns) / 1e6, run.frames[i].showMs,
+                         ahead[i]);
         if (f)
             std::fclose(f);
         std::fputs(heard.describe().c_str(), stderr);

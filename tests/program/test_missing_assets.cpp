@@ -117,12 +117,11 @@ std::vector<ShownBox> expectedBoxes(const Variant& v)
     std::vector<ShownBox> boxes;
     switch (v.asset.kind) {
     case Kind::picture:
-    case Kind::font:
-        break; // drawn untextured or without text, silently
+    case Kind::font: break; // drawn untextured or without text, silently
     case Kind::mesh:
         for (int i = 0; i < v.asset.loads; ++i)
             boxes.push_back({v.asset.path, v.damage == Damage::missing ? "Error: .ebr file not found"
-                                                                        : "Error: .ebr file is damaged"});
+                                                                       : "Error: .ebr file is damaged"});
         break;
     case Kind::shader:
         boxes.push_back({"CG-Error", ""}); // text compared apart: it carries the compiler's listing

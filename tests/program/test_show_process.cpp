@@ -135,21 +135,25 @@ TEST_P(ShowProcessStatus, ExitsWithTheRightStatusAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowProcessStatus,
     ::testing::Values(
-        StatusCase{"widthNotANumber", "--window --width=abc", "", 1, "GLWindow::GLWindow: Invalid window size 0 x 1080"},
-        StatusCase{"negativeHeight", "--window --width=640 --height=-5", "", 1, "GLWindow::GLWindow: Invalid window size 640 x -5"},
+        StatusCase{"widthNotANumber", "--window --width=abc", "", 1,
+                   "GLWindow::GLWindow: Invalid window size 0 x 1080"},
+        StatusCase{"negativeHeight", "--window --width=640 --height=-5", "", 1,
+                   "GLWindow::GLWindow: Invalid window size 640 x -5"},
         StatusCase{"help", "--help", "", 0, "Escape ends the show"},
         StatusCase{"version", "--version", "", 0, "Quorblestration 9 "},
         StatusCase{"badFps", "--frames=/tmp/x --fps=0", "", 1, "not '0'\nTry 'quorblestration9 --help'.\n"},
-        StatusCase{"unknownOptionPlaysOn", "--bogus --window --width=32 --height=18 --fps=1 --start=86000 --benchmark", "",
-                   0, "quorblestration9: unknown option '--bogus' ignored (see --help)\n"},
-        StatusCase{"noDisplay", "--window --width=64 --height=36", "SDL_VIDEODRIVER=x11 DISPLAY=:97", 1, "GLWindow::GLWindow: Unable to register window class"}),
+        StatusCase{"unknownOptionPlaysOn", "--bogus --window --width=32 --height=18 --fps=1 --start=86000 --benchmark",
+                   "", 0, "quorblestration9: unknown option '--bogus' ignored (see --help)\n"},
+        StatusCase{"noDisplay", "--window --width=64 --height=36", "SDL_VIDEODRIVER=x11 DISPLAY=:97", 1,
+                   "GLWindow::GLWindow: Unable to register window class"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 // Outputs that contradict each other or hold no frame are refused before a
 // window opens, and nothing is written.
 TEST(ShowProcess, ContradictoryOutputsAreRefusedAndWriteNothing)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("q9_refused_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("q9_refused_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directory(dir);
     const std::string frames = (dir / "frames").string(), video = (dir / "show.mp4").string();
@@ -160,7 +164,8 @@ TEST(ShowProcess, ContradictoryOutputsAreRefusedAndWriteNothing)
         {"--start=86000 --frames=" + frames, "leaves no frame to write"},
     };
     for (const auto& [args, says] : cases) {
-        const ShowRun r = runShowProcess("--window --width=64 --height=36 " + args, "SDL_VIDEODRIVER=q9-no-such-driver");
+        const ShowRun r =
+            runShowProcess("--window --width=64 --height=36 " + args, "SDL_VIDEODRIVER=q9-no-such-driver");
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
         EXPECT_EQ(r.err.find("GLWindow"), std::string::npos) << "a window was tried: " << r.err;

@@ -116,7 +116,8 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
                          childEnvironment(pulse), "node");
         // Loading, the show's last 26 s and closing; a starved machine takes longer.
         if (!player.waitFor(std::chrono::minutes(6))) {
-            player.signalWhen(SIGTERM, [] { return true; }, std::chrono::seconds(1));
+            player.signalWhen(
+                SIGTERM, [] { return true; }, std::chrono::seconds(1));
             player.waitFor(std::chrono::seconds(20));
         }
         status = player.status();

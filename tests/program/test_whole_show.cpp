@@ -78,7 +78,11 @@ protected:
         run = runShowProcess("--window --width=320 --height=180 --fps=4 --frames=" + dir.string());
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
-    static Picture frameAt(uint32_t t) { return loadPicture(dir / ("frame_" + std::string(6 - std::to_string(t * fps / 1000).size(), '0') + std::to_string(t * fps / 1000) + ".png")); }
+    static Picture frameAt(uint32_t t)
+    {
+        return loadPicture(dir / ("frame_" + std::string(6 - std::to_string(t * fps / 1000).size(), '0') +
+                                  std::to_string(t * fps / 1000) + ".png"));
+    }
     static inline fs::path dir;
     static inline ShowRun run;
 };
@@ -115,9 +119,9 @@ TEST_F(WholeShow, PictureSegmentsShowTheirPictures)
         uint32_t t;
         const char* picture;
     };
-    for (const Shown s : {Shown{2000, "data/c64_1.jpg"}, Shown{10750, "data/c64_1.jpg"}, Shown{23000, "data/doom.jpg"},
-                          Shown{37000, "data/rushed.png"}, Shown{44000, "data/credits.jpg"},
-                          Shown{70000, "data/ansigirl.jpg"}}) {
+    for (const Shown s :
+         {Shown{2000, "data/c64_1.jpg"}, Shown{10750, "data/c64_1.jpg"}, Shown{23000, "data/doom.jpg"},
+          Shown{37000, "data/rushed.png"}, Shown{44000, "data/credits.jpg"}, Shown{70000, "data/ansigirl.jpg"}}) {
         const Picture frame = frameAt(s.t);
         const Picture picture = loadPicture(fs::path(Q9_RUN_DIR) / s.picture);
         ASSERT_GT(picture.w, 0) << s.picture;
@@ -197,15 +201,16 @@ TEST(WholeShowStart, StartAtFiftyFourSecondsShowsTheBumpMappedMeshFirst)
 {
     const fs::path dir = fs::temp_directory_path() / ("q9_start_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    const ShowRun r = runShowProcess("--window --width=320 --height=180 --fps=4 --start=54000 --frames=" + dir.string());
+    const ShowRun r =
+        runShowProcess("--window --width=320 --height=180 --fps=4 --start=54000 --frames=" + dir.string());
     ASSERT_EQ(r.status, 0) << r.err;
     int frames = 0;
     for (const auto& e : fs::directory_iterator(dir))
         frames += e.path().filename().string().rfind("frame_", 0) == 0;
     EXPECT_EQ(frames, 32 * fps);
     const Picture first = loadPicture(dir / "frame_000000.png");
-    EXPECT_GT(litFraction(first), 0.001);        // the mesh
-    EXPECT_GT(barEdgeBrightness(first), 80.0);   // segment 14 has bars
+    EXPECT_GT(litFraction(first), 0.001);      // the mesh
+    EXPECT_GT(barEdgeBrightness(first), 80.0); // segment 14 has bars
     // The slimy mesh sits in the middle of a black frame.
     EXPECT_LT(meanBrightness(first, 0.0, 0.2, 0.15, 0.8), 5.0);
     EXPECT_GT(meanBrightness(first, 0.4, 0.35, 0.6, 0.65), 10.0);

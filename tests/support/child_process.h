@@ -105,8 +105,7 @@ public:
             return;
         ::kill(pid_, SIGCONT);
         ::kill(pid_, sig);
-        while (::waitpid(pid_, &raw_, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &raw_, 0) < 0 && errno == EINTR) {}
         done_ = true;
     }
     // The exit status, or -1 while running or after a signal.

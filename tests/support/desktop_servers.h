@@ -16,8 +16,7 @@
 // is ready once it has claimed the screen, which only an X client can see.
 class OpenboxSession {
 public:
-    explicit OpenboxSession(const std::string& display)
-        : program_({"openbox", "--sm-disable"}, {"DISPLAY=" + display})
+    explicit OpenboxSession(const std::string& display) : program_({"openbox", "--sm-disable"}, {"DISPLAY=" + display})
     {
     }
     bool running() { return program_.running(); }
@@ -74,7 +73,8 @@ private:
         if (!::mkdtemp(name.data())) // mode 0700, as Wayland wants its runtime folder
             return {};
         // A desktop without a panel: nothing covers any part of the output.
-        std::ofstream(std::filesystem::path(name) / "weston.ini") << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
+        std::ofstream(std::filesystem::path(name) / "weston.ini")
+            << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
         return name;
     }
     static std::vector<std::string> westonCommand(const std::filesystem::path& dir, int width, int height, int scale)

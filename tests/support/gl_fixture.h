@@ -46,9 +46,9 @@ private:
 };
 
 struct FeedbackVertex {
-    float x, y, z, w;       // window coordinates
-    float r, g, b, a;       // colour
-    float s, t, p, q;       // texture coordinate
+    float x, y, z, w; // window coordinates
+    float r, g, b, a; // colour
+    float s, t, p, q; // texture coordinate
 };
 
 struct FeedbackPrimitive {

@@ -19,8 +19,8 @@ struct GlfContents {
     int32_t textureHeight = 1;
     int32_t firstChar = 65;
     int32_t lastChar = 65;
-    std::vector<GlfGlyph> glyphs;   // lastChar - firstChar + 1 of them
-    std::vector<uint8_t> texels;    // textureWidth x textureHeight x 2
+    std::vector<GlfGlyph> glyphs; // lastChar - firstChar + 1 of them
+    std::vector<uint8_t> texels;  // textureWidth x textureHeight x 2
 };
 
 inline void putWord(std::vector<uint8_t>& out, uint32_t v)

@@ -156,7 +156,8 @@ private:
                 continue;
             }
             const int64_t hint = first ? expectedStart : r + hintShift;
-            const int64_t m = first ? locate(r, hint, refFrames(), refFrames()) : locate(r, hint, 10 * 44100, searchAhead);
+            const int64_t m =
+                first ? locate(r, hint, refFrames(), refFrames()) : locate(r, hint, 10 * 44100, searchAhead);
             if (m < 0) {
                 stray += 1;
                 ++r;
@@ -188,7 +189,8 @@ private:
         int gaps = 0;
         int64_t inserted = 0;
         for (size_t i = 1; i < found.size(); ++i) {
-            const int64_t extra = (found[i].recStart - found[i - 1].recEnd) - (found[i].musicStart - found[i - 1].musicEnd());
+            const int64_t extra =
+                (found[i].recStart - found[i - 1].recEnd) - (found[i].musicStart - found[i - 1].musicEnd());
             if (extra > 0) {
                 ++gaps;
                 inserted += extra;
@@ -207,7 +209,7 @@ private:
 };
 
 struct FrameTime {
-    int64_t ns;     // CLOCK_MONOTONIC after the present
+    int64_t ns; // CLOCK_MONOTONIC after the present
     uint32_t showMs;
 };
 
@@ -224,8 +226,8 @@ inline std::vector<FrameTime> readFrameLog(const std::string& path)
 
 // Picture minus sound, in ms, for each frame presented from `fromNs` on:
 // the show time drawn against the music heard at that moment.
-inline std::vector<double> pictureAhead(const std::vector<FrameTime>& frames, const HeardMusic& heard, int64_t frameZeroNs,
-                                        int rate, int64_t fromNs = 0)
+inline std::vector<double> pictureAhead(const std::vector<FrameTime>& frames, const HeardMusic& heard,
+                                        int64_t frameZeroNs, int rate, int64_t fromNs = 0)
 {
     std::vector<double> ahead;
     for (const FrameTime& f : frames) {

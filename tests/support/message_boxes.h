@@ -15,7 +15,10 @@ struct ShownBox {
     bool operator==(const ShownBox&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const ShownBox& b) { return os << "[" << b.caption << ": " << b.text << "]"; }
+inline std::ostream& operator<<(std::ostream& os, const ShownBox& b)
+{
+    return os << "[" << b.caption << ": " << b.text << "]";
+}
 
 // Only the show's own captions count; libraries print their own warnings on
 // stderr too ("libpng error: ...") and those are not boxes. A "CG-Error" box
@@ -58,7 +61,9 @@ class MessageBoxRecorder {
 public:
     MessageBoxRecorder()
     {
-        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) { boxes.push_back({c, t}); });
+        platform::setMessageBoxObserver([this](const std::string& c, const std::string& t) {
+            boxes.push_back({c, t});
+        });
     }
     ~MessageBoxRecorder() { platform::setMessageBoxObserver(nullptr); }
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;

@@ -13,7 +13,8 @@
 
 inline std::filesystem::path freshDir(const std::string& name)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("q9_png_" + name + "_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("q9_png_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -40,10 +40,11 @@ public:
         // -n: no default.pa, so nothing looks for sound cards or D-Bus.
         ChildOptions options;
         options.stopSignal = SIGKILL;
-        server_process_ = ChildProcess({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-                           "--disable-shm=yes", "--system=no", "--load=module-null-sink sink_name=q9sink",
-                           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
-                                       environment(), options);
+        server_process_ =
+            ChildProcess({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+                          "--disable-shm=yes", "--system=no", "--load=module-null-sink sink_name=q9sink",
+                          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                         environment(), options);
         server_ = "unix:" + socket;
         for (int i = 0; i < 500 && !answers(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -102,7 +103,7 @@ public:
         ChildOptions options;
         options.outFd = fds[1];
         parec_ = ChildProcess({"parec", "--device=q9sink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-                           "--latency-msec=5", "--raw"},
+                               "--latency-msec=5", "--raw"},
                               environment, options);
         ::close(fds[1]);
         reader_ = std::thread([this, fd = fds[0]] { readAll(fd); });

@@ -20,9 +20,9 @@
 #include <vector>
 
 struct ShowRun {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string err;  // what it printed on stderr
-    std::string out;  // what it printed on stdout
+    int status = -1; // exit status, or -1 when it did not exit normally
+    std::string err; // what it printed on stderr
+    std::string out; // what it printed on stdout
 };
 
 // `args` is appended to the command line as written (shell words). The
@@ -34,9 +34,11 @@ inline ShowRun runShowProcess(const std::string& args, const std::string& env = 
 {
     namespace fs = std::filesystem;
     static int counter = 0;
-    const fs::path tmp = fs::temp_directory_path() / ("q9run_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    const std::string cmd = "cd '" + workDir + "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " '" + executable + "' " + args + " >'" + tmp.string() +
-                            ".out' 2>'" + tmp.string() + ".err' </dev/null";
+    const fs::path tmp =
+        fs::temp_directory_path() / ("q9run_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    const std::string cmd = "cd '" + workDir + "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
+                            " '" + executable + "' " + args + " >'" + tmp.string() + ".out' 2>'" + tmp.string() +
+                            ".err' </dev/null";
     const int raw = std::system(cmd.c_str());
     ShowRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

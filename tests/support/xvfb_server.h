@@ -24,7 +24,8 @@ public:
             return;
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC); // only the server holds the writing end
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        server_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
+        server_ =
+            ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
         ::close(fds[1]);
         // Xvfb writes its display number once it accepts connections.
         std::string number;

@@ -40,22 +40,20 @@ void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.path; }
 // Every picture the show loads. 24 bits for pictures drawn opaque; the bar is
 // the one picture that blends through its alpha.
 const PictureCase pictureCases[] = {
-    {"data/loadingscreen.jpg", 1024, 768, 24}, {"data/bumpmap.jpg", 512, 512, 24},
-    {"data/doom.jpg", 512, 512, 24},           {"data/blue.jpg", 512, 512, 24},
-    {"data/c64_1.jpg", 1280, 800, 24},         {"data/c64_2.jpg", 1280, 800, 24},
-    {"data/c64_3.jpg", 1280, 800, 24},         {"data/c64_4.jpg", 1280, 800, 24},
-    {"data/c64_5.png", 1280, 800, 24},         {"data/c64_6.jpg", 1280, 800, 24},
-    {"data/door.jpg", 512, 512, 24},           {"data/star.jpg", 64, 64, 24},
-    {"data/greets.jpg", 1024, 768, 24},        {"data/history.png", 1024, 768, 24},
-    {"data/credits.jpg", 1024, 768, 24},       {"data/bottom.png", 1024, 128, 32},
-    {"data/vubar.jpg", 256, 32, 24},           {"data/ansigirl.jpg", 640, 400, 24},
+    {"data/loadingscreen.jpg", 1024, 768, 24}, {"data/bumpmap.jpg", 512, 512, 24},  {"data/doom.jpg", 512, 512, 24},
+    {"data/blue.jpg", 512, 512, 24},           {"data/c64_1.jpg", 1280, 800, 24},   {"data/c64_2.jpg", 1280, 800, 24},
+    {"data/c64_3.jpg", 1280, 800, 24},         {"data/c64_4.jpg", 1280, 800, 24},   {"data/c64_5.png", 1280, 800, 24},
+    {"data/c64_6.jpg", 1280, 800, 24},         {"data/door.jpg", 512, 512, 24},     {"data/star.jpg", 64, 64, 24},
+    {"data/greets.jpg", 1024, 768, 24},        {"data/history.png", 1024, 768, 24}, {"data/credits.jpg", 1024, 768, 24},
+    {"data/bottom.png", 1024, 128, 32},        {"data/vubar.jpg", 256, 32, 24},     {"data/ansigirl.jpg", 640, 400, 24},
     {"data/rushed.png", 1024, 768, 24},
 };
 
 // Pixel (x, y) of a decoded picture, y = 0 at the top: red, green, blue(, alpha).
 const uint8_t* pixelAt(const platform::DecodedImage& img, int x, int y)
 {
-    return img.topRow + static_cast<std::ptrdiff_t>(y) * img.pitch + static_cast<std::ptrdiff_t>(x) * (img.bitsPerPixel / 8);
+    return img.topRow + static_cast<std::ptrdiff_t>(y) * img.pitch +
+           static_cast<std::ptrdiff_t>(x) * (img.bitsPerPixel / 8);
 }
 
 int luminance(const uint8_t* rgb) { return (rgb[0] * 77 + rgb[1] * 150 + rgb[2] * 29) >> 8; }
@@ -161,7 +159,8 @@ class GeneratedAssetsIcon : public testing::TestWithParam<int> {};
 TEST_P(GeneratedAssetsIcon, RoundedOpaqueTileWithClearCorners)
 {
     const int size = GetParam();
-    const std::string path = "packaging/icons/" + std::to_string(size) + "x" + std::to_string(size) + "/quorblestration9.png";
+    const std::string path =
+        "packaging/icons/" + std::to_string(size) + "x" + std::to_string(size) + "/quorblestration9.png";
     const platform::DecodedImage img = platform::decodeImage(path.c_str());
     ASSERT_TRUE(img.error.empty()) << img.error;
     ASSERT_EQ(img.width, size);
@@ -281,8 +280,8 @@ TEST_P(GeneratedAssetsMesh, LoadsWhole)
                 ++directedEdges[{i[k], i[(k + 1) % 3]}];
         }
         EXPECT_GT(volume, 0.0) << "inside-out winding";
-        const auto twice = std::count_if(directedEdges.begin(), directedEdges.end(),
-                                         [](const auto& e) { return e.second > 1; });
+        const auto twice =
+            std::count_if(directedEdges.begin(), directedEdges.end(), [](const auto& e) { return e.second > 1; });
         EXPECT_EQ(twice, 0) << "edges whose two triangles wind against each other";
     }
     EXPECT_GE(vertices, c.minVertices);
@@ -540,22 +539,31 @@ TEST(GeneratedAssetsFont, GlyphsAreUpright)
 struct Generator {
     const char* name;
     const char* executable;
-    const char* extraArgument; // after the output folder; may be empty
-    bool visual;               // counts toward the visual assets' time
+    const char* extraArgument;      // after the output folder; may be empty
+    bool visual;                    // counts toward the visual assets' time
     std::vector<const char*> files; // at least these, relative to the output folder
 };
 
 const std::vector<Generator>& generators()
 {
     static const std::vector<Generator> all = {
-        {"cards", Q9_GEN_CARDS_PATH, "", true,
+        {"cards",
+         Q9_GEN_CARDS_PATH,
+         "",
+         true,
          {"data/loadingscreen.jpg", "data/credits.jpg", "data/greets.jpg", "data/history.png", "data/rushed.png",
           "data/bottom.png", "data/vubar.jpg"}},
-        {"textures", Q9_GEN_TEXTURES_PATH, "", true,
+        {"textures",
+         Q9_GEN_TEXTURES_PATH,
+         "",
+         true,
          {"data/bumpmap.jpg", "data/doom.jpg", "data/blue.jpg", "data/door.jpg", "data/star.jpg", "data/c64_1.jpg",
           "data/c64_2.jpg", "data/c64_3.jpg", "data/c64_4.jpg", "data/c64_5.png", "data/c64_6.jpg",
           "data/ansigirl.jpg"}},
-        {"meshes", Q9_MESHGEN_PATH, "", true,
+        {"meshes",
+         Q9_MESHGEN_PATH,
+         "",
+         true,
          {"data/spikeball.ebr", "data/slimy.ebr", "data/rarkube.ebr", "data/hisphere.ebr"}},
         {"font", Q9_FONTGEN_PATH, Q9_FONT_FILE, true, {"demofont.glf"}},
         {"music", Q9_GEN_MUSIC_PATH, "", false, {"vemo.ogg"}},
@@ -716,15 +724,20 @@ TEST(FontCheck, NamesEveryMissingFaceAndItsPackage)
         std::vector<std::string> notNamed; // not in the error
     };
     const std::vector<Case> cases = {
-        {"no fonts at all", {}, coreFaces + extraFaces + std::vector<std::string>{"fonts-dejavu-core", "fonts-dejavu-extra"}, {}},
+        {"no fonts at all",
+         {},
+         coreFaces + extraFaces + std::vector<std::string>{"fonts-dejavu-core", "fonts-dejavu-extra"},
+         {}},
         // A fresh Debian 12 with fonts-dejavu-core alone.
         {"core faces only", inFolder("a", coreFaces),
          extraFaces + std::vector<std::string>{"apt-get install fonts-dejavu-extra"},
          coreFaces + std::vector<std::string>{"fonts-dejavu-core"}},
-        {"one extra face missing", inFolder("a", coreFaces) + inFolder("b", {extraFaces[0], extraFaces[1]}),
+        {"one extra face missing",
+         inFolder("a", coreFaces) + inFolder("b", {extraFaces[0], extraFaces[1]}),
          {"DejaVuSerif-BoldItalic.ttf (Debian package fonts-dejavu-extra)"},
          coreFaces + std::vector<std::string>{extraFaces[0], extraFaces[1], "fonts-dejavu-core"}},
-        {"one core face missing", inFolder("b", extraFaces) + inFolder("a", {coreFaces[0], coreFaces[1], coreFaces[2]}),
+        {"one core face missing",
+         inFolder("b", extraFaces) + inFolder("a", {coreFaces[0], coreFaces[1], coreFaces[2]}),
          {"DejaVuSansMono-Bold.ttf (Debian package fonts-dejavu-core)"},
          extraFaces + std::vector<std::string>{coreFaces[0], coreFaces[1], "fonts-dejavu-extra"}},
     };
@@ -756,7 +769,8 @@ TEST(FontCheck, FindsEachFaceInTheFirstFolderThatHasIt)
     for (const auto& [folder, faces] : {std::pair{"a", coreFaces}, std::pair{"b", extraFaces}})
         for (const std::string& face : faces)
             EXPECT_NE(output.find("=" + (folders.dir.path / folder / face).string() + "\n"), std::string::npos)
-                << face << " not taken from " << folder << ":\n" << output;
+                << face << " not taken from " << folder << ":\n"
+                << output;
     for (const std::string& face : coreFaces)
         EXPECT_EQ(output.find((folders.dir.path / "b" / face).string()), std::string::npos) << output;
 }

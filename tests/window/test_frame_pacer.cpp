@@ -21,9 +21,8 @@ TEST(FramePacer, PeriodFromTheReportedRefreshRate)
         Micros period;
     };
     const Case cases[] = {
-        {0, 16666},      // unknown: 60 Hz
-        {60, 16666},     {75, 13333}, {144, 6944},
-        {1, 16666},      // a driver's nonsense
+        {0, 16666},                                            // unknown: 60 Hz
+        {60, 16666},     {75, 13333}, {144, 6944}, {1, 16666}, // a driver's nonsense
         {100000, 16666},
     };
     for (const Case& c : cases)
@@ -136,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Uneven frames below a period each: every one still on time.
         RateCase{"NoWaitUnevenFrames", 60, {}, [](int f) { return Micros{f % 2 ? 15000 : 1000}; }, true, 59.9, 60.1},
         // A 100 ms frame every second: the frames after it are not rushed.
-        RateCase{"NoWaitLongFrames", 60, {}, [](int f) { return Micros{f % 60 == 59 ? 100000 : 2000}; }, true, 55,
-                 56},
+        RateCase{"NoWaitLongFrames", 60, {}, [](int f) { return Micros{f % 60 == 59 ? 100000 : 2000}; }, true, 55, 56},
         // Barely faster than the display: paced all the same.
         RateCase{"NoWaitAt70Fps", 60, {}, [](int) { return Micros{14285}; }, true, 59.9, 60.1},
         // Slower than the display: nothing to pace.
@@ -148,8 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"VsyncAt5994Hz", 60, {16683, 2, {}}, [](int) { return Micros{2000}; }, false, 59.8, 60.0},
         RateCase{"Vsync144Hz", 144, {6944, 2, {}}, [](int) { return Micros{1000}; }, false, 143.8, 144.2},
         // Catching up after slow frames: a few swaps return early each time.
-        RateCase{"VsyncAfterStalls", 60, {p60, 2, {}},
-                 [](int f) { return Micros{f % 10 == 9 ? 60000 : 3000}; }, false, 54, 55}),
+        RateCase{"VsyncAfterStalls",
+                 60,
+                 {p60, 2, {}},
+                 [](int f) { return Micros{f % 10 == 9 ? 60000 : 3000}; },
+                 false,
+                 54,
+                 55}),
     [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 // Deadlines follow from the first paced present, not from when each wait
@@ -157,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FramePacer, PacedPresentsStayOnTheirDeadlines)
 {
     FramePacer pacer(FramePacer::periodFor(60));
-    const Presents run = simulate(pacer, {}, [](int f) { return Micros{1000 + (f * 7919) % 12000}; }, 20 * second);
+    const Presents run = simulate(
+        pacer, {}, [](int f) { return Micros{1000 + (f * 7919) % 12000}; }, 20 * second);
     ASSERT_TRUE(run.paced);
-    const auto firstPaced = std::adjacent_find(run.presents.begin(), run.presents.end(),
-                                               [](Micros a, Micros b) { return b - a >= 16666; });
+    const auto firstPaced =
+        std::adjacent_find(run.presents.begin(), run.presents.end(), [](Micros a, Micros b) { return b - a >= 16666; });
     ASSERT_NE(firstPaced, run.presents.end());
     const Micros start = *firstPaced;
     for (auto it = firstPaced; it != run.presents.end(); ++it)

@@ -9,7 +9,8 @@ namespace {
 
 // Cross-section of the chrome rail, from its outer edge (0) to its inner
 // edge (1): a polished tube with a dark horizon line through it.
-Col railColour(float s) {
+Col railColour(float s)
+{
     return ramp({{0.00f, rgb8(30, 32, 56)},
                  {0.07f, rgb8(120, 140, 190)},
                  {0.18f, rgb8(255, 255, 255)},
@@ -23,11 +24,12 @@ Col railColour(float s) {
                 s);
 }
 
-}  // namespace
+} // namespace
 
-Image bottomBar() {
+Image bottomBar()
+{
     constexpr int W = 1024, H = 128;
-    constexpr int railEnd = 20;  // rows 0..19: the opaque chrome edge facing the picture
+    constexpr int railEnd = 20; // rows 0..19: the opaque chrome edge facing the picture
     Image img(W, H, {}, 0.f);
 
     // Glass: deep blue, a touch clearer near the rail, faint scan lines and
@@ -37,7 +39,8 @@ Image bottomBar() {
             float t = float(y - railEnd) / (H - railEnd);
             Col c = mix(rgb8(14, 18, 52), rgb8(4, 5, 18), t);
             float a = lerp(0.64f, 0.88f, t);
-            if (y % 3 == 0) c = c * 0.8f;
+            if (y % 3 == 0)
+                c = c * 0.8f;
             float band = std::fmod(x * 1.f + y * 2.4f + 4000.f, 260.f);
             float sheen = smoothstep(0.f, 30.f, band) * smoothstep(110.f, 40.f, band) * (1.f - t);
             c = c + rgb8(60, 80, 150) * (0.22f * sheen);
@@ -108,7 +111,8 @@ Image bottomBar() {
     return img;
 }
 
-Image vuBar() {
+Image vuBar()
+{
     constexpr int W = 256, H = 32, segments = 16, pitch = W / segments;
     Image img(W, H, rgb8(6, 6, 12));
     // Bezel rails along both long edges.
@@ -145,4 +149,4 @@ Image vuBar() {
     return img;
 }
 
-}  // namespace cards
+} // namespace cards

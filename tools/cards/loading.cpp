@@ -10,9 +10,10 @@ namespace {
 
 constexpr int W = 1024, H = 768;
 constexpr float kHorizon = 512.f;
-constexpr float kPanelTop = 628.f;  // the bar sits at 710..730, text at 673..755
+constexpr float kPanelTop = 628.f; // the bar sits at 710..730, text at 673..755
 
-void backdrop(Image& img) {
+void backdrop(Image& img)
+{
     verticalGradient(img, {{0.00f, rgb8(2, 2, 10)},
                            {0.40f, rgb8(10, 5, 30)},
                            {0.62f, rgb8(40, 10, 62)},
@@ -27,13 +28,15 @@ void backdrop(Image& img) {
     floorGrid(img, kHorizon, 0.45f, rgb8(255, 50, 200), 0.8f, 3u);
 }
 
-void bigNine(Image& img, const Fonts& f) {
+void bigNine(Image& img, const Fonts& f)
+{
     neonNine(img, f,
              {560.f, W * 0.5f + 6.f, kHorizon - 6.f, 40.f, 0.55f, 90.f, 0.45f, 90.f, 3, rgb8(48, 14, 80), 7.f, 1.5f,
               6.f, 4.f, 110.f, kHorizon});
 }
 
-void wordmark(Image& img, const Fonts& f) {
+void wordmark(Image& img, const Fonts& f)
+{
     const std::u32string word = U"Quorblestration";
     TextStyle st;
     st.px = 150.f;
@@ -66,15 +69,18 @@ void wordmark(Image& img, const Fonts& f) {
     const Glint glints[] = {{118.f, baseline - cap + 10.f, 60.f},
                             {500.f, baseline - cap * 0.62f, 42.f},
                             {842.f, baseline - cap + 2.f, 52.f}};
-    for (const Glint& g : glints) sparkle(img, g.x, g.y, g.s, rgb8(220, 240, 255), 1.2f);
+    for (const Glint& g : glints)
+        sparkle(img, g.x, g.y, g.s, rgb8(220, 240, 255), 1.2f);
 }
 
-void tagline(Image& img, const Fonts& f) {
+void tagline(Image& img, const Fonts& f)
+{
     // A dark strip behind the line keeps it crisp where it crosses the "9".
     Mask strip(W, H);
     fillRoundRect(strip, 200.f, 349.f, W - 200.f, 381.f, 4.f);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) strip.at(x, y) *= std::sin(clamp01((x - 200.f) / (W - 400.f)) * 3.14159265f);
+        for (int x = 0; x < W; ++x)
+            strip.at(x, y) *= std::sin(clamp01((x - 200.f) / (W - 400.f)) * 3.14159265f);
     paintOver(img, strip, rgb8(4, 4, 20), 0.75f);
     fadeLine(img, 200.f, W - 200.f, 349.f, 0.5f, rgb8(80, 200, 255), 0.7f);
     fadeLine(img, 200.f, W - 200.f, 381.f, 0.5f, rgb8(80, 200, 255), 0.7f);
@@ -88,10 +94,12 @@ void tagline(Image& img, const Fonts& f) {
 }
 
 // Mirror what stands on the horizon into the floor, faded.
-void floorReflection(Image& img) {
+void floorReflection(Image& img)
+{
     for (int y = int(kHorizon); y < H; ++y) {
         int src = int(2.f * kHorizon) - y - 1;
-        if (src < 0) break;
+        if (src < 0)
+            break;
         float k = 0.45f * std::exp(-(y - kHorizon) / 60.f);
         for (int x = 0; x < W; ++x) {
             // Ripple the source column a touch so the floor reads as glossy.
@@ -102,10 +110,12 @@ void floorReflection(Image& img) {
 }
 
 // Dark band for the progress bar and its two lines, with a lit rim above.
-void statusPanel(Image& img, const Fonts& f) {
+void statusPanel(Image& img, const Fonts& f)
+{
     for (int y = 0; y < H; ++y) {
         float k = smoothstep(kPanelTop - 26.f, kPanelTop + 2.f, y + 0.5f);
-        if (k <= 0.f) continue;
+        if (k <= 0.f)
+            continue;
         for (int x = 0; x < W; ++x) {
             Col c = img.rgb(x, y);
             Col calm = mix(rgb8(4, 3, 14), rgb8(2, 2, 8), clamp01((y - kPanelTop) / (H - kPanelTop)));
@@ -128,11 +138,13 @@ void statusPanel(Image& img, const Fonts& f) {
     big.shear = 0.2f;
     f.sansBold.draw(m, b, W - 40.f - f.sansBold.width(b, big), 742.f, big);
     glow(img, m, rgb8(255, 60, 200), 5.f, 0.5f);
-    paintOverFn(img, m, [](int, int y) { return mix(rgb8(200, 230, 255), rgb8(120, 80, 200), clamp01((y - 680) / 70.f)); },
-                0.85f);
+    paintOverFn(
+        img, m, [](int, int y) { return mix(rgb8(200, 230, 255), rgb8(120, 80, 200), clamp01((y - 680) / 70.f)); },
+        0.85f);
 }
 
-void vignette(Image& img) {
+void vignette(Image& img)
+{
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float dx = (x + 0.5f) / W - 0.5f, dy = (y + 0.5f) / H - 0.45f;
@@ -142,9 +154,10 @@ void vignette(Image& img) {
         }
 }
 
-}  // namespace
+} // namespace
 
-Image loadingScreen(const Fonts& f) {
+Image loadingScreen(const Fonts& f)
+{
     Image img(W, H);
     backdrop(img);
     bigNine(img, f);
@@ -156,4 +169,4 @@ Image loadingScreen(const Fonts& f) {
     return img;
 }
 
-}  // namespace cards
+} // namespace cards

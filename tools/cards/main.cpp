@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <functional>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace cards;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <run folder> [file]\n", argv[0]);
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Fonts fonts;
-    if (!fonts.ok()) return 1;
+    if (!fonts.ok())
+        return 1;
 
     enum class Kind { Jpg, Png, PngAlpha };
     struct Job {
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
     };
     int made = 0;
     for (const Job& job : jobs) {
-        if (argc > 2 && std::strcmp(argv[2], job.name) != 0) continue;
+        if (argc > 2 && std::strcmp(argv[2], job.name) != 0)
+            continue;
         Image img = job.paint();
         std::string path = (data / job.name).string();
         bool ok = job.kind == Kind::Jpg ? saveJpg(img, path, 90) : savePng(img, path, job.kind == Kind::PngAlpha);
@@ -55,8 +58,7 @@ int main(int argc, char** argv) {
         }
         ++made;
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("q9_gen_cards: %d pictures in %.0f ms\n", made, ms);
     return 0;
 }

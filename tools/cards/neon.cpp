@@ -4,7 +4,8 @@
 
 namespace cards {
 
-void horizonBand(Image& img, float horizon, float halfHeight, float strength) {
+void horizonBand(Image& img, float horizon, float halfHeight, float strength)
+{
     const int w = img.w, h = img.h;
     for (int y = 0; y < h; ++y) {
         float d = (y + 0.5f - horizon) / halfHeight;
@@ -16,7 +17,8 @@ void horizonBand(Image& img, float horizon, float halfHeight, float strength) {
     }
 }
 
-void neonNine(Image& img, const Fonts& f, const NeonNine& n) {
+void neonNine(Image& img, const Fonts& f, const NeonNine& n)
+{
     TextStyle st;
     st.px = n.px;
     st.shear = 0.12f;
@@ -46,4 +48,4 @@ void neonNine(Image& img, const Fonts& f, const NeonNine& n) {
     paintAdd(img, inner, rgb8(255, 120, 230), 0.6f);
 }
 
-}  // namespace cards
+} // namespace cards

@@ -12,7 +12,8 @@ namespace {
 constexpr int W = 1024, H = 768;
 
 // Thick stroke stamped along a gentle curve, dry and broken at its ends.
-void brushSwash(Image& img) {
+void brushSwash(Image& img)
+{
     Mask m(W, H);
     const float x0 = 60.f, x1 = 980.f;
     Rng rng(0x5A5Aull);
@@ -26,11 +27,12 @@ void brushSwash(Image& img) {
     // Bristle streaks run along the stroke: sample noise in a frame turned
     // to its slope, long along it and narrow across it.
     const float ang = -0.16f, ca = std::cos(ang), sa = std::sin(ang);
-    Mask depth = softened(m, 16.f);  // low near the stroke's edges
+    Mask depth = softened(m, 16.f); // low near the stroke's edges
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float& a = m.at(x, y);
-            if (a <= 0.f) continue;
+            if (a <= 0.f)
+                continue;
             float u = x * ca + y * sa, v = -x * sa + y * ca;
             float bristle = valueNoise(u / 160.f, v / 2.6f, 91u) * 0.6f + valueNoise(u / 60.f, v / 7.f, 92u) * 0.4f;
             float t = (x - x0) / (x1 - x0);
@@ -49,7 +51,8 @@ void brushSwash(Image& img) {
         0.95f);
 }
 
-void backdrop(Image& img) {
+void backdrop(Image& img)
+{
     verticalGradient(img, {{0.f, rgb8(14, 6, 20)}, {0.6f, rgb8(26, 6, 24)}, {1.f, rgb8(8, 2, 8)}});
     // Halftone dots, biggest in the corners.
     const float cell = 14.f;
@@ -66,7 +69,8 @@ void backdrop(Image& img) {
         }
 }
 
-Mask paintedWord(const Fonts& f, Rect& letters) {
+Mask paintedWord(const Fonts& f, Rect& letters)
+{
     const std::u32string word = U"rushed";
     Rng rng(0x7215EDull);
     GlyphPose poses[6];
@@ -99,10 +103,12 @@ Mask paintedWord(const Fonts& f, Rect& letters) {
     int lastX = -100;
     for (int x = letters.x0 + 4; x < letters.x1 - 4; x += 2) {
         for (int y = letters.y1 - 1; y > letters.y0 + 40; --y) {
-            if (m.at(x, y) < 0.5f) continue;
+            if (m.at(x, y) < 0.5f)
+                continue;
             // Bottom of a stroke with room below it.
             bool open = true;
-            for (int k = 1; k <= 10 && open; ++k) open = m.get(x, y + k) < 0.1f;
+            for (int k = 1; k <= 10 && open; ++k)
+                open = m.get(x, y + k) < 0.1f;
             if (open && x - lastX > 30 && drip.uniform() < 0.13f) {
                 float wdt = drip.range(3.5f, 9.f), len = 12.f + 150.f * std::pow(drip.uniform(), 1.6f);
                 float yEnd = y + len;
@@ -133,7 +139,8 @@ Mask paintedWord(const Fonts& f, Rect& letters) {
     return m;
 }
 
-void caption(Image& img, const Fonts& f) {
+void caption(Image& img, const Fonts& f)
+{
     TextStyle st;
     st.px = 17.f;
     st.tracking = 7.f;
@@ -152,9 +159,10 @@ void caption(Image& img, const Fonts& f) {
     fadeLine(img, W - 470.f, W - 70.f, H - 66.f, 0.6f, rgb8(255, 60, 150), 0.8f);
 }
 
-}  // namespace
+} // namespace
 
-Image rushedCard(const Fonts& f) {
+Image rushedCard(const Fonts& f)
+{
     Image img(W, H);
     backdrop(img);
     brushSwash(img);
@@ -184,4 +192,4 @@ Image rushedCard(const Fonts& f) {
     return img;
 }
 
-}  // namespace cards
+} // namespace cards

@@ -12,7 +12,8 @@ namespace {
 constexpr int W = 1024, H = 768;
 constexpr float kPi = 3.14159265f;
 
-Col hueColour(float h) {
+Col hueColour(float h)
+{
     // Saturated neon hues: h in [0, 1) around the colour wheel.
     float r = 0.5f + 0.5f * std::cos(2.f * kPi * (h + 0.f));
     float g = 0.5f + 0.5f * std::cos(2.f * kPi * (h - 1.f / 3.f));
@@ -22,17 +23,20 @@ Col hueColour(float h) {
 
 // Text in a flat colour with a soft halo of the same hue.
 void neonText(Image& img, const Font& font, std::u32string_view text, float x, float baseline, const TextStyle& st,
-              Col fill, Col halo, float haloK, bool centred = false) {
+              Col fill, Col halo, float haloK, bool centred = false)
+{
     Mask m(W, H);
     if (centred)
         font.drawCentred(m, text, x, baseline, st);
     else
         font.draw(m, text, x, baseline, st);
-    if (haloK > 0.f) glow(img, m, halo, std::max(2.f, st.px * 0.12f), haloK);
+    if (haloK > 0.f)
+        glow(img, m, halo, std::max(2.f, st.px * 0.12f), haloK);
     paintOver(img, m, fill);
 }
 
-void footer(Image& img, const Fonts& f, std::u32string_view text) {
+void footer(Image& img, const Fonts& f, std::u32string_view text)
+{
     TextStyle st;
     st.px = 15.f;
     st.tracking = 5.f;
@@ -41,13 +45,13 @@ void footer(Image& img, const Fonts& f, std::u32string_view text) {
 }
 
 // A round neon badge with a symbol in it, for the credit roles.
-void badge(Image& img, const Font& font, std::u32string_view symbol, float cx, float cy, float r, Col c) {
+void badge(Image& img, const Font& font, std::u32string_view symbol, float cx, float cy, float r, Col c)
+{
     Mask disc(W, H);
     fillCircle(disc, cx, cy, r);
     glow(img, disc, c, r * 0.5f, 0.35f);
     paintOverFn(
-        img, disc, [&](int, int y) { return mix(c * 0.55f, rgb8(8, 6, 24), clamp01((y - (cy - r)) / (2 * r))); },
-        0.9f);
+        img, disc, [&](int, int y) { return mix(c * 0.55f, rgb8(8, 6, 24), clamp01((y - (cy - r)) / (2 * r))); }, 0.9f);
     Mask edge = ring(disc, 2.f);
     ChromeStyle cs;
     cs.bevel = 2.f;
@@ -63,21 +67,24 @@ void badge(Image& img, const Font& font, std::u32string_view symbol, float cx, f
     paintOver(img, m, rgb8(255, 255, 255));
 }
 
-}  // namespace
+} // namespace
 
-void cardBackdrop(Image& img, uint32_t seed, Col nebulaA, Col nebulaB) {
+void cardBackdrop(Image& img, uint32_t seed, Col nebulaA, Col nebulaB)
+{
     verticalGradient(img, {{0.f, rgb8(3, 3, 14)}, {0.55f, rgb8(12, 6, 34)}, {1.f, rgb8(24, 8, 44)}});
     nebula(img, seed, 240.f, nebulaA, nebulaB, 0.6f, [](float, float) { return 1.f; });
     starfield(img, 0xC0FFEEull + seed, 420, float(img.h), 0.8f);
     // Low glow along the bottom, so the cards do not end in a flat black.
     for (int y = 0; y < img.h; ++y) {
         float k = std::exp(-(img.h - y) / 90.f) * 0.35f;
-        for (int x = 0; x < img.w; ++x) img.add(x, y, mix(nebulaA, nebulaB, float(x) / img.w) * k);
+        for (int x = 0; x < img.w; ++x)
+            img.add(x, y, mix(nebulaA, nebulaB, float(x) / img.w) * k);
     }
 }
 
 Mask chromeHeading(Image& img, const Font& font, std::u32string_view text, float cx, float baseline, float px,
-                   Col glowColour) {
+                   Col glowColour)
+{
     TextStyle st;
     st.px = px;
     st.tracking = px * 0.06f;
@@ -101,7 +108,8 @@ Mask chromeHeading(Image& img, const Font& font, std::u32string_view text, float
     return m;
 }
 
-Image creditsCard(const Fonts& f) {
+Image creditsCard(const Fonts& f)
+{
     Image img(W, H);
     cardBackdrop(img, 21u, rgb8(40, 90, 200), rgb8(170, 40, 170));
     chromeHeading(img, f.condensedBold, U"CREDITS", W * 0.5f, 150.f, 118.f, rgb8(60, 170, 255));
@@ -131,8 +139,8 @@ Image creditsCard(const Fonts& f) {
         TextStyle name;
         name.px = 37.f;
         name.shear = 0.1f;
-        neonText(img, f.sansBold, U"the Quorblestration 9 team", 273.f, y0 + 82.f, name, rgb8(255, 255, 255),
-                 r.colour, 0.55f);
+        neonText(img, f.sansBold, U"the Quorblestration 9 team", 273.f, y0 + 82.f, name, rgb8(255, 255, 255), r.colour,
+                 0.55f);
         TextStyle note;
         note.px = 16.f;
         note.tracking = 0.5f;
@@ -142,7 +150,8 @@ Image creditsCard(const Fonts& f) {
     return img;
 }
 
-Image greetsCard(const Fonts& f) {
+Image greetsCard(const Fonts& f)
+{
     Image img(W, H);
     cardBackdrop(img, 33u, rgb8(200, 40, 140), rgb8(40, 80, 220));
     chromeHeading(img, f.condensedBold, U"GREETINGS", W * 0.5f, 142.f, 112.f, rgb8(255, 60, 200));
@@ -153,10 +162,9 @@ Image greetsCard(const Fonts& f) {
              rgb8(255, 80, 200), 0.4f, true);
 
     const char32_t* groups[] = {
-        U"Blorptronix",   U"Vektorkatt",     U"Moir\u00E9 Monks",  U"Plasmagr\u00F8t", U"Sinusbaron",
-        U"Quaxel & Co",   U"Nullpunkt Nord", U"Glitterkrok",       U"Trixelhaus",      U"Kobolt Kiosk",
-        U"Rasterfjell",   U"Fraktalfisk",    U"Wobblewerk",        U"Hexagnomes",      U"Ostepop Crew",
-        U"Polygonp\u00F8lse", U"Dithermaus", U"Zorbatron 3000",
+        U"Blorptronix",    U"Vektorkatt",  U"Moir\u00E9 Monks", U"Plasmagr\u00F8t",   U"Sinusbaron",  U"Quaxel & Co",
+        U"Nullpunkt Nord", U"Glitterkrok", U"Trixelhaus",       U"Kobolt Kiosk",      U"Rasterfjell", U"Fraktalfisk",
+        U"Wobblewerk",     U"Hexagnomes",  U"Ostepop Crew",     U"Polygonp\u00F8lse", U"Dithermaus",  U"Zorbatron 3000",
     };
     glassPanel(img, 70.f, 222.f, W - 70.f, 662.f, 22.f, rgb8(8, 8, 34), 0.66f, rgb8(255, 90, 210), 0.8f);
     const int cols = 3, rows = 6;
@@ -174,14 +182,16 @@ Image greetsCard(const Fonts& f) {
         st.shear = 0.12f;
         // Long names shrink to their column.
         float wName = f.sansBold.width(groups[i], st);
-        if (wName > colW - 70.f) st.px *= (colW - 70.f) / wName;
+        if (wName > colW - 70.f)
+            st.px *= (colW - 70.f) / wName;
         neonText(img, f.sansBold, groups[i], x, baseline, st, mix(hue, rgb8(255, 255, 255), 0.55f), hue, 0.75f);
     }
     footer(img, f, U"AND TO EVERYONE WHO STILL COUNTS CYCLES");
     return img;
 }
 
-Image historyCard(const Fonts& f) {
+Image historyCard(const Fonts& f)
+{
     Image img(W, H);
     cardBackdrop(img, 45u, rgb8(230, 120, 40), rgb8(120, 40, 190));
     chromeHeading(img, f.condensedBold, U"A SHORT HISTORY", W * 0.5f, 128.f, 84.f, rgb8(255, 150, 40));
@@ -250,4 +260,4 @@ Image historyCard(const Fonts& f) {
     return img;
 }
 
-}  // namespace cards
+} // namespace cards

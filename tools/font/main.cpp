@@ -26,37 +26,42 @@ namespace {
 
 constexpr int kFirstChar = 32;
 constexpr int kLastChar = 255;
-constexpr int kMargin = 2;       // blank texels around every cell, so linear filtering never picks up a neighbour
+constexpr int kMargin = 2; // blank texels around every cell, so linear filtering never picks up a neighbour
 constexpr int kAtlasWidth = 512;
 constexpr int kMaxAtlasHeight = 512;
 
 // Unicode for 0x80..0x9F in Windows-1252; 0 where the code page leaves a hole.
-constexpr std::uint32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::uint32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-std::uint32_t codePoint(int code) {
-    if (code == 0x7F) return 0;  // DEL: nothing to draw
-    if (code >= 0x80 && code <= 0x9F) return kCp1252High[code - 0x80];
+std::uint32_t codePoint(int code)
+{
+    if (code == 0x7F)
+        return 0; // DEL: nothing to draw
+    if (code >= 0x80 && code <= 0x9F)
+        return kCp1252High[code - 0x80];
     return static_cast<std::uint32_t>(code);
 }
 
 struct Cell {
     bool present = false;
     int advance = 0;  // texels
-    int x = 0, y = 0;  // top-left of the cell in the atlas
+    int x = 0, y = 0; // top-left of the cell in the atlas
 };
 
 struct Layout {
-    int ascender = 0, descender = 0;  // texels above and below the baseline
-    int height = 0;                   // atlas rows used
+    int ascender = 0, descender = 0; // texels above and below the baseline
+    int height = 0;                  // atlas rows used
     std::vector<Cell> cells;
 };
 
 // Shelf packing in code order. Returns false if it does not fit.
-bool layOut(FT_Face face, int pixels, Layout& out) {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels))) return false;
+bool layOut(FT_Face face, int pixels, Layout& out)
+{
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)))
+        return false;
     out.ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     out.descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     const int cellHeight = out.ascender + out.descender;
@@ -65,8 +70,10 @@ bool layOut(FT_Face face, int pixels, Layout& out) {
     for (int code = kFirstChar; code <= kLastChar; ++code) {
         Cell& cell = out.cells[code - kFirstChar];
         const std::uint32_t cp = codePoint(code);
-        if (cp == 0 || FT_Get_Char_Index(face, cp) == 0) continue;
-        if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT)) continue;
+        if (cp == 0 || FT_Get_Char_Index(face, cp) == 0)
+            continue;
+        if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT))
+            continue;
         cell.present = true;
         cell.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         const int slot = cell.advance + 2 * kMargin;
@@ -82,15 +89,18 @@ bool layOut(FT_Face face, int pixels, Layout& out) {
     return out.height <= kMaxAtlasHeight;
 }
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void putI32(std::vector<std::uint8_t>& out, std::int32_t v) { putU32(out, static_cast<std::uint32_t>(v)); }
 void putF32(std::vector<std::uint8_t>& out, float v) { putU32(out, std::bit_cast<std::uint32_t>(v)); }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <run folder> <font file>\n", argv[0]);
         return 2;
@@ -112,21 +122,25 @@ int main(int argc, char** argv) {
     // The largest size whose atlas still fits.
     Layout layout;
     int pixels = 48;
-    while (pixels > 8 && !layOut(face, pixels, layout)) --pixels;
+    while (pixels > 8 && !layOut(face, pixels, layout))
+        --pixels;
     if (layout.height > kMaxAtlasHeight) {
         std::fprintf(stderr, "q9_fontgen: glyphs do not fit a %dx%d atlas\n", kAtlasWidth, kMaxAtlasHeight);
         return 1;
     }
     int atlasHeight = 1;
-    while (atlasHeight < layout.height) atlasHeight *= 2;
+    while (atlasHeight < layout.height)
+        atlasHeight *= 2;
     const int cellHeight = layout.ascender + layout.descender;
 
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(kAtlasWidth) * atlasHeight, 0);
     int clippedGlyphs = 0;
     for (int code = kFirstChar; code <= kLastChar; ++code) {
         const Cell& cell = layout.cells[code - kFirstChar];
-        if (!cell.present) continue;
-        if (FT_Load_Char(face, codePoint(code), FT_LOAD_RENDER)) continue;
+        if (!cell.present)
+            continue;
+        if (FT_Load_Char(face, codePoint(code), FT_LOAD_RENDER))
+            continue;
         const FT_GlyphSlot g = face->glyph;
         const FT_Bitmap& bm = g->bitmap;
         // A few glyphs ('j', 'f', accented 'i') overhang their advance by a
@@ -142,7 +156,8 @@ int main(int argc, char** argv) {
         for (unsigned row = 0; row < bm.rows; ++row)
             for (unsigned col = 0; col < bm.width; ++col) {
                 const std::uint8_t value = bm.buffer[static_cast<long>(row) * bm.pitch + col];
-                if (value == 0) continue;
+                if (value == 0)
+                    continue;
                 // Cell coordinates: x from the pen, y down from the ascender line.
                 const int cx = inkLeft + shift + static_cast<int>(col);
                 const int cy = layout.ascender - g->bitmap_top + static_cast<int>(row);
@@ -158,12 +173,12 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::uint8_t> file;
-    putI32(file, 0);  // texture name, unused by the reader
+    putI32(file, 0); // texture name, unused by the reader
     putI32(file, kAtlasWidth);
     putI32(file, atlasHeight);
     putI32(file, kFirstChar);
     putI32(file, kLastChar);
-    putI32(file, 0);  // reserved
+    putI32(file, 0); // reserved
     const Cell& space = layout.cells[0];
     for (int code = kFirstChar; code <= kLastChar; ++code) {
         const Cell& c = layout.cells[code - kFirstChar];
@@ -195,9 +210,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     int present = 0;
-    for (const Cell& c : layout.cells) present += c.present;
+    for (const Cell& c : layout.cells)
+        present += c.present;
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("q9_fontgen: demofont.glf %d px, cell %d texels, %d glyphs (%d trimmed at the cell), atlas %dx%d, %.0f ms\n",
-                pixels, cellHeight, present, clippedGlyphs, kAtlasWidth, atlasHeight, ms);
+    std::printf(
+        "q9_fontgen: demofont.glf %d px, cell %d texels, %d glyphs (%d trimmed at the cell), atlas %dx%d, %.0f ms\n",
+        pixels, cellHeight, present, clippedGlyphs, kAtlasWidth, atlasHeight, ms);
     return 0;
 }

@@ -15,16 +15,18 @@
 
 namespace {
 
-bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <run folder>\n", argv[0]);
         return 2;
@@ -63,11 +65,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "q9_meshgen: cannot write %s\n", path.c_str());
             return 1;
         }
-        std::printf("q9_meshgen: %-14s %6zu vertices %6zu triangles, volume %.0f\n", file,
-                    mesh.positions.size(), mesh.triangles.size(), meshgen::signedVolume(mesh));
+        std::printf("q9_meshgen: %-14s %6zu vertices %6zu triangles, volume %.0f\n", file, mesh.positions.size(),
+                    mesh.triangles.size(), meshgen::signedVolume(mesh));
     }
-    const auto ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("q9_meshgen: 4 meshes in %.0f ms\n", ms);
     return 0;
 }

@@ -44,4 +44,4 @@ Mesh buildSlimy();
 Mesh buildRarkube();
 Mesh buildHisphere();
 
-}  // namespace meshgen
+} // namespace meshgen

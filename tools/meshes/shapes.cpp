@@ -33,30 +33,35 @@ constexpr double kPi = std::numbers::pi;
 struct Geodesic {
     std::vector<V3> dirs;
     std::vector<std::array<std::uint32_t, 3>> triangles;
-    std::vector<V3> corners;  // the 12 icosahedron corners, unit length
-    std::vector<std::array<int, 2>> edges;  // the 30 edges, as corner pairs
+    std::vector<V3> corners;               // the 12 icosahedron corners, unit length
+    std::vector<std::array<int, 2>> edges; // the 30 edges, as corner pairs
 };
 
 // Point at fraction t along the great circle from unit vector a to b.
-V3 slerp(V3 a, V3 b, double t) {
+V3 slerp(V3 a, V3 b, double t)
+{
     const double angle = std::acos(std::clamp(dot(a, b), -1.0, 1.0));
-    if (angle < 1e-12) return a;
+    if (angle < 1e-12)
+        return a;
     const double s = std::sin(angle);
     return normalize(a * (std::sin((1 - t) * angle) / s) + b * (std::sin(t * angle) / s));
 }
 
-Geodesic buildGeodesic(int f) {
+Geodesic buildGeodesic(int f)
+{
     const double g = (1.0 + std::sqrt(5.0)) / 2.0;
-    std::vector<V3> c = {{-1, g, 0}, {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
+    std::vector<V3> c = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
                          {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
-    for (auto& p : c) p = normalize(p);
-    std::vector<std::array<int, 3>> faces = {
-        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    for (auto& p : c)
+        p = normalize(p);
+    std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                             {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                             {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                             {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     for (auto& fc : faces) {
         const V3 n = cross(c[fc[1]] - c[fc[0]], c[fc[2]] - c[fc[0]]);
-        if (dot(n, c[fc[0]] + c[fc[1]] + c[fc[2]]) < 0) std::swap(fc[1], fc[2]);
+        if (dot(n, c[fc[0]] + c[fc[1]] + c[fc[2]]) < 0)
+            std::swap(fc[1], fc[2]);
     }
 
     Geodesic geo;
@@ -71,9 +76,11 @@ Geodesic buildGeodesic(int f) {
                 key[k++] = corner;
                 key[k++] = weight;
             }
-        for (; k < 6; ++k) key[k] = -1;
+        for (; k < 6; ++k)
+            key[k] = -1;
         auto it = index.find(key);
-        if (it != index.end()) return it->second;
+        if (it != index.end())
+            return it->second;
         const auto id = static_cast<std::uint32_t>(geo.dirs.size());
         geo.dirs.push_back(p);
         index.emplace(key, id);
@@ -89,7 +96,8 @@ Geodesic buildGeodesic(int f) {
         for (int j = 0; j < f; ++j)
             for (int i = 0; i + j < f; ++i) {
                 geo.triangles.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
-                if (i + j < f - 1) geo.triangles.push_back({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+                if (i + j < f - 1)
+                    geo.triangles.push_back({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
             }
     }
     std::map<std::pair<int, int>, bool> seen;
@@ -106,15 +114,15 @@ Geodesic buildGeodesic(int f) {
 }
 
 // Continuous planar coordinates for shapes that are sphere-mapped on screen.
-std::array<double, 2> planarUv(V3 p, double extent) {
-    return {0.5 + 0.5 * p.x / extent, 0.5 - 0.5 * p.y / extent};
-}
+std::array<double, 2> planarUv(V3 p, double extent) { return {0.5 + 0.5 * p.x / extent, 0.5 - 0.5 * p.y / extent}; }
 
 // Classic gradient noise on a fixed permutation, for the slime's surface.
 class Noise {
 public:
-    Noise() {
-        for (int i = 0; i < 256; ++i) perm_[i] = static_cast<std::uint8_t>(i);
+    Noise()
+    {
+        for (int i = 0; i < 256; ++i)
+            perm_[i] = static_cast<std::uint8_t>(i);
         std::uint32_t s = 0x9e3779b9u;
         for (int i = 255; i > 0; --i) {
             s = s * 1664525u + 1013904223u;
@@ -122,7 +130,8 @@ public:
         }
     }
 
-    double operator()(V3 p) const {
+    double operator()(V3 p) const
+    {
         const int xi = static_cast<int>(std::floor(p.x));
         const int yi = static_cast<int>(std::floor(p.y));
         const int zi = static_cast<int>(std::floor(p.z));
@@ -138,31 +147,28 @@ public:
         auto lerp = [](double t, double a, double b) { return a + t * (b - a); };
         return lerp(w,
                     lerp(v, lerp(u, grad(xi, yi, zi, fx, fy, fz), grad(xi + 1, yi, zi, fx - 1, fy, fz)),
-                         lerp(u, grad(xi, yi + 1, zi, fx, fy - 1, fz),
-                              grad(xi + 1, yi + 1, zi, fx - 1, fy - 1, fz))),
-                    lerp(v,
-                         lerp(u, grad(xi, yi, zi + 1, fx, fy, fz - 1),
-                              grad(xi + 1, yi, zi + 1, fx - 1, fy, fz - 1)),
+                         lerp(u, grad(xi, yi + 1, zi, fx, fy - 1, fz), grad(xi + 1, yi + 1, zi, fx - 1, fy - 1, fz))),
+                    lerp(v, lerp(u, grad(xi, yi, zi + 1, fx, fy, fz - 1), grad(xi + 1, yi, zi + 1, fx - 1, fy, fz - 1)),
                          lerp(u, grad(xi, yi + 1, zi + 1, fx, fy - 1, fz - 1),
                               grad(xi + 1, yi + 1, zi + 1, fx - 1, fy - 1, fz - 1))));
     }
 
 private:
-    int hash(int x, int y, int z) const {
-        return perm_[(perm_[(perm_[x & 255] + y) & 255] + z) & 255];
-    }
+    int hash(int x, int y, int z) const { return perm_[(perm_[(perm_[x & 255] + y) & 255] + z) & 255]; }
     std::array<std::uint8_t, 256> perm_{};
 };
 
-}  // namespace
+} // namespace
 
-Mesh buildSpikeball() {
+Mesh buildSpikeball()
+{
     // Frequency 24 puts a grid vertex exactly on every corner and edge
     // midpoint of the icosahedron: those 42 points become needle-sharp tips.
     const int f = 24;
     const Geodesic geo = buildGeodesic(f);
     std::vector<V3> tips = geo.corners;
-    for (const auto& e : geo.edges) tips.push_back(normalize(geo.corners[e[0]] + geo.corners[e[1]]));
+    for (const auto& e : geo.edges)
+        tips.push_back(normalize(geo.corners[e[0]] + geo.corners[e[1]]));
 
     const double core = 50.0, tip = 85.0;
     // Tips are at least 31.7 degrees apart; each spike's base leaves a band
@@ -175,7 +181,8 @@ Mesh buildSpikeball() {
         for (const V3& t : tips) {
             const double a = std::acos(std::clamp(dot(d, t), -1.0, 1.0)) / baseAngle;
             // Concave flanks: steep near the tip, flat where it meets the core.
-            if (a < 1) rise = std::max(rise, std::pow(1 - a, 2.6));
+            if (a < 1)
+                rise = std::max(rise, std::pow(1 - a, 2.6));
         }
         const V3 p = d * (core + (tip - core) * rise);
         m.positions.push_back(p);
@@ -185,7 +192,8 @@ Mesh buildSpikeball() {
     return m;
 }
 
-Mesh buildHisphere() {
+Mesh buildHisphere()
+{
     // Frequency 32: 10242 vertices.
     const Geodesic geo = buildGeodesic(32);
     const double radius = 55.0;
@@ -199,7 +207,8 @@ Mesh buildHisphere() {
     return m;
 }
 
-Mesh buildRarkube() {
+Mesh buildRarkube()
+{
     // A cube grid of n cells per edge, each surface grid point pushed onto a
     // box of half-size h whose edges and corners are rounded with radius r.
     const int n = 22;
@@ -213,9 +222,11 @@ Mesh buildRarkube() {
     std::map<std::array<int, 3>, std::uint32_t> index;
     auto vertex = [&](std::array<int, 3> g) -> std::uint32_t {
         auto it = index.find(g);
-        if (it != index.end()) return it->second;
+        if (it != index.end())
+            return it->second;
         double c[3];
-        for (int k = 0; k < 3; ++k) c[k] = h * warp(-1.0 + 2.0 * g[k] / n);
+        for (int k = 0; k < 3; ++k)
+            c[k] = h * warp(-1.0 + 2.0 * g[k] / n);
         const V3 cube{c[0], c[1], c[2]};
         const V3 core{std::clamp(c[0], -inner, inner), std::clamp(c[1], -inner, inner),
                       std::clamp(c[2], -inner, inner)};
@@ -235,7 +246,8 @@ Mesh buildRarkube() {
         for (int side = 0; side < 2; ++side) {
             // In-face axes a, b with a x b along the outward normal.
             int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            if (side == 0) std::swap(a, b);
+            if (side == 0)
+                std::swap(a, b);
             auto at = [&](int i, int j) {
                 std::array<int, 3> g{};
                 g[axis] = side == 0 ? 0 : n;
@@ -261,7 +273,8 @@ Mesh buildRarkube() {
     return m;
 }
 
-Mesh buildSlimy() {
+Mesh buildSlimy()
+{
     // A (2,3) torus knot tube, its radius swelling along the strand and its
     // surface rippled by gradient noise. Shaped in design units, then grown:
     // the shader scene looks at it from 555 units through a 45 degree field
@@ -303,7 +316,8 @@ Mesh buildSlimy() {
             }
         }
     }
-    for (int i = 0; i < along; ++i) bin[i] = cross(tan[i], nrm[i]);
+    for (int i = 0; i < along; ++i)
+        bin[i] = cross(tan[i], nrm[i]);
 
     const Noise noise;
     Mesh m;
@@ -334,10 +348,11 @@ Mesh buildSlimy() {
             if (length(centre[i] - centre[k]) < ringMax[i] + ringMax[k] + 1.0)
                 throw std::runtime_error("slimy: strands touch");
     // Centred in height, so it keeps the same distance from both bars.
-    const auto [low, high] = std::minmax_element(m.positions.begin(), m.positions.end(),
-                                                 [](const V3& a, const V3& b) { return a.y < b.y; });
+    const auto [low, high] =
+        std::minmax_element(m.positions.begin(), m.positions.end(), [](const V3& a, const V3& b) { return a.y < b.y; });
     const double lift = -(low->y + high->y) / 2;
-    for (V3& p : m.positions) p.y += lift;
+    for (V3& p : m.positions)
+        p.y += lift;
 
     auto id = [&](int i, int j) { return static_cast<std::uint32_t>((i % along) * around + (j % around)); };
     for (int i = 0; i < along; ++i)
@@ -349,4 +364,4 @@ Mesh buildSlimy() {
     return m;
 }
 
-}  // namespace meshgen
+} // namespace meshgen

@@ -93,8 +93,8 @@ void hat(Mixer& mix, Noise& noise, double t, double level, double decay, double 
     for (std::size_t j = 0; j < length; ++j) {
         const double tt = seconds(j);
         const double n = noise.next();
-        const double s = (0.42 * high.high(n) + 0.22 * shimmer.band(n)) * std::min(1.0, tt / 0.0003) *
-                         std::exp(-tt / decay);
+        const double s =
+            (0.42 * high.high(n) + 0.22 * shimmer.band(n)) * std::min(1.0, tt / 0.0003) * std::exp(-tt / decay);
         mix.add(route, start + j, static_cast<float>(s * tailFade(j, length, fade)));
     }
 }
@@ -163,8 +163,8 @@ void bassNote(Mixer& mix, double t, double held, int note, double level, const B
     }
 }
 
-void chipNote(Mixer& mix, double t, double held, int note, double level, double duty, double pan,
-              double delaySend, double highPass)
+void chipNote(Mixer& mix, double t, double held, int note, double level, double duty, double pan, double delaySend,
+              double highPass)
 {
     const Route route = Route::make(Bus::Music, level, pan, delaySend, 0.05);
     const Adsr env{0.002, 0.07, 0.55, 0.025};

@@ -48,8 +48,8 @@ int main(int argc, char** argv)
         std::printf("q9_gen_music: limiter at most %.1f dB (over 1 dB on %.1f%% of the track), "
                     "decoded peak %.2f dBFS, output scale %.3f\n",
                     limiter.deepestReductionDb, 100.0 * limiter.busyFraction, 20.0 * std::log10(peak), scale);
-        std::printf("q9_gen_music: wrote %s in %.2f s (synthesis %.2f s, encoding and check %.2f s)\n", target.string().c_str(),
-                    total, synth, total - synth);
+        std::printf("q9_gen_music: wrote %s in %.2f s (synthesis %.2f s, encoding and check %.2f s)\n",
+                    target.string().c_str(), total, synth, total - synth);
     } catch (const std::exception& e) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);

@@ -20,8 +20,8 @@ Route Route::make(Bus bus, double gain, double pan, double delaySend, double rev
 }
 
 Mixer::Mixer(std::size_t frames)
-    : drums(frames), music(frames), lead(frames), delaySend(frames, 0.0f), reverbSend(frames, 0.0f),
-      duck(frames, 1.0f), gain(frames, 1.0f)
+    : drums(frames), music(frames), lead(frames), delaySend(frames, 0.0f), reverbSend(frames, 0.0f), duck(frames, 1.0f),
+      gain(frames, 1.0f)
 {
 }
 

@@ -43,30 +43,64 @@ const std::vector<Span>& harmony()
     static const std::vector<Span> spans{
         {0, 2, &Am},
         // chip arpeggios
-        {2, 4, &Am}, {4, 6, &F}, {6, 8, &C}, {8, 10, &G},
-        {10, 12, &Am}, {12, 14, &F}, {14, 15, &G}, {15, 16, &E},
+        {2, 4, &Am},
+        {4, 6, &F},
+        {6, 8, &C},
+        {8, 10, &G},
+        {10, 12, &Am},
+        {12, 14, &F},
+        {14, 15, &G},
+        {15, 16, &E},
         // bass joins
-        {16, 18, &Am}, {18, 20, &F}, {20, 22, &C}, {22, 23, &G},
+        {16, 18, &Am},
+        {18, 20, &F},
+        {20, 22, &C},
+        {22, 23, &G},
         // break
-        {23, 24, &Dm}, {24, 25, &E},
+        {23, 24, &Dm},
+        {24, 25, &E},
         // full groove
-        {25, 27, &Am}, {27, 29, &F}, {29, 31, &C}, {31, 33, &G},
-        {33, 35, &Am}, {35, 36, &F}, {36, 37, &G},
+        {25, 27, &Am},
+        {27, 29, &F},
+        {29, 31, &C},
+        {31, 33, &G},
+        {33, 35, &Am},
+        {35, 36, &F},
+        {36, 37, &G},
         // hit and stabs
-        {37, 38, &Am}, {38, 39, &F}, {39, 39.5, &G}, {39.5, 40, &E},
+        {37, 38, &Am},
+        {38, 39, &F},
+        {39, 39.5, &G},
+        {39.5, 40, &E},
         // calm
-        {40, 42, &Am}, {42, 44, &F}, {44, 46, &C}, {46, 48, &G},
+        {40, 42, &Am},
+        {42, 44, &F},
+        {44, 46, &C},
+        {46, 48, &G},
         // builds
-        {48, 50, &F}, {50, 52, &G}, {52, 54, &E},
+        {48, 50, &F},
+        {50, 52, &G},
+        {52, 54, &E},
         // main theme
-        {54, 56, &Am}, {56, 58, &F}, {58, 60, &C}, {60, 62, &G},
-        {62, 64, &Am}, {64, 66, &F}, {66, 68, &G}, {68, 70, &E},
+        {54, 56, &Am},
+        {56, 58, &F},
+        {58, 60, &C},
+        {60, 62, &G},
+        {62, 64, &Am},
+        {64, 66, &F},
+        {66, 68, &G},
+        {68, 70, &E},
         // break
         {70, 72, &Am},
         // punch section: roots stay on F and E, 165-175 Hz an octave up
-        {72, 74, &F}, {74, 76, &E}, {76, 78, &DmOverF}, {78, 80, &E},
+        {72, 74, &F},
+        {74, 76, &E},
+        {76, 78, &DmOverF},
+        {78, 80, &E},
         // finale
-        {80, 82, &F}, {82, 84, &G}, {84, kTrackSeconds, &Am},
+        {80, 82, &F},
+        {82, 84, &G},
+        {84, kTrackSeconds, &Am},
     };
     return spans;
 }
@@ -94,14 +128,13 @@ struct ThemeStep {
     int bar, start, length, note;
 };
 const std::vector<ThemeStep> kTheme{
-    {0, 0, 2, 76}, {0, 2, 1, 81}, {0, 3, 1, 79}, {0, 4, 3, 76}, {0, 7, 1, 74},
-    {1, 0, 2, 72}, {1, 2, 1, 74}, {1, 3, 1, 76}, {1, 4, 2, 77}, {1, 6, 1, 76}, {1, 7, 1, 72},
-    {2, 0, 2, 67}, {2, 2, 1, 72}, {2, 3, 1, 76}, {2, 4, 3, 79}, {2, 7, 1, 76},
-    {3, 0, 2, 74}, {3, 2, 1, 71}, {3, 3, 1, 74}, {3, 4, 2, 79}, {3, 6, 1, 77}, {3, 7, 1, 74},
-    {4, 0, 2, 76}, {4, 2, 1, 81}, {4, 3, 1, 83}, {4, 4, 2, 84}, {4, 6, 1, 83}, {4, 7, 1, 81},
-    {5, 0, 3, 81}, {5, 3, 1, 79}, {5, 4, 2, 77}, {5, 6, 1, 76}, {5, 7, 1, 77},
-    {6, 0, 2, 79}, {6, 2, 1, 77}, {6, 3, 1, 76}, {6, 4, 2, 74}, {6, 6, 2, 71},
-    {7, 0, 3, 80}, {7, 3, 1, 76}, {7, 4, 2, 71}, {7, 6, 1, 68}, {7, 7, 1, 71},
+    {0, 0, 2, 76}, {0, 2, 1, 81}, {0, 3, 1, 79}, {0, 4, 3, 76}, {0, 7, 1, 74}, {1, 0, 2, 72}, {1, 2, 1, 74},
+    {1, 3, 1, 76}, {1, 4, 2, 77}, {1, 6, 1, 76}, {1, 7, 1, 72}, {2, 0, 2, 67}, {2, 2, 1, 72}, {2, 3, 1, 76},
+    {2, 4, 3, 79}, {2, 7, 1, 76}, {3, 0, 2, 74}, {3, 2, 1, 71}, {3, 3, 1, 74}, {3, 4, 2, 79}, {3, 6, 1, 77},
+    {3, 7, 1, 74}, {4, 0, 2, 76}, {4, 2, 1, 81}, {4, 3, 1, 83}, {4, 4, 2, 84}, {4, 6, 1, 83}, {4, 7, 1, 81},
+    {5, 0, 3, 81}, {5, 3, 1, 79}, {5, 4, 2, 77}, {5, 6, 1, 76}, {5, 7, 1, 77}, {6, 0, 2, 79}, {6, 2, 1, 77},
+    {6, 3, 1, 76}, {6, 4, 2, 74}, {6, 6, 2, 71}, {7, 0, 3, 80}, {7, 3, 1, 76}, {7, 4, 2, 71}, {7, 6, 1, 68},
+    {7, 7, 1, 71},
 };
 
 // Mixing desk: one trim per instrument family, applied on top of the
@@ -141,8 +174,8 @@ private:
 
     // --- parts shared by several sections ---
 
-    void pads(double from, double to, double level, const std::function<double(double)>& cutoff,
-              double attack, double release, double highPass = 0.0)
+    void pads(double from, double to, double level, const std::function<double(double)>& cutoff, double attack,
+              double release, double highPass = 0.0)
     {
         for (const Span& s : harmony()) {
             const double a = std::max(s.start, from);
@@ -164,8 +197,8 @@ private:
         static constexpr int kPattern[16] = {0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 3, 5, 4, 3, 2};
         every(from, to, kSixteenth, [&](double t, int i) {
             const Chord& c = chordAt(t);
-            const int tones[6] = {c.triad[0], c.triad[1], c.triad[2], c.triad[0] + 12, c.triad[1] + 12,
-                                  c.triad[2] + 12};
+            const int tones[6] = {c.triad[0],      c.triad[1],      c.triad[2],
+                                  c.triad[0] + 12, c.triad[1] + 12, c.triad[2] + 12};
             const int step = static_cast<int>(std::lround(t / kSixteenth)) % 16;
             const double accent = (step % 4 == 0 ? 1.0 : 0.78) * kArpTrim;
             const double pan = (i % 2 == 0) ? -0.35 : 0.35;
@@ -271,7 +304,8 @@ private:
     {
         crash(mix, noise, 16.0, 0.18);
         arpeggio(16.0, 23.0, 0.1, 0.5, 0.22);
-        pads(16.0, 23.0, 0.035, [](double) { return 1400.0; }, 0.3, 0.4);
+        pads(
+            16.0, 23.0, 0.035, [](double) { return 1400.0; }, 0.3, 0.4);
         kicks(16.0, 23.0, 0.85, kDeepKick, 0.35);
         backbeat(16.0, 23.0, 0.42, false);
         busyHats(16.0, 23.0, 0.17, false);
@@ -294,8 +328,8 @@ private:
         crash(mix, noise, 25.0, 0.25);
         crash(mix, noise, 33.0, 0.2);
         arpeggio(25.0, 37.0, 0.085, 0.25, 0.25, 250.0);
-        pads(25.0, 37.0, 0.04, [](double t) { return 1600.0 + 500.0 * std::sin(kTwoPi * (t - 25.0) / 8.0); }, 0.1,
-             0.3);
+        pads(
+            25.0, 37.0, 0.04, [](double t) { return 1600.0 + 500.0 * std::sin(kTwoPi * (t - 25.0) / 8.0); }, 0.1, 0.3);
         kicks(25.0, 37.0, 0.9, kDeepKick, 0.45);
         backbeat(25.0, 37.0, 0.45, true);
         busyHats(25.0, 37.0, 0.18, true);
@@ -323,10 +357,8 @@ private:
             bool kicked;
         };
         const std::vector<Hit> hits{
-            {38.0, 0.22, {57, 60, 65, 69}, true},
-            {38.375, 0.1, {57, 60, 65, 69}, false},
-            {38.75, 0.1, {57, 60, 65, 69}, false},
-            {39.0, 0.22, {55, 59, 62, 67}, true},
+            {38.0, 0.22, {57, 60, 65, 69}, true},  {38.375, 0.1, {57, 60, 65, 69}, false},
+            {38.75, 0.1, {57, 60, 65, 69}, false}, {39.0, 0.22, {55, 59, 62, 67}, true},
             {39.5, 0.35, {56, 59, 64, 68}, true},
         };
         for (const Hit& h : hits) {
@@ -340,13 +372,13 @@ private:
     // 40-48 s: soft pad, slow bells, a deep sustained bass; no drums.
     void calm()
     {
-        pads(40.0, 48.0, 0.05, [](double t) { return 700.0 + 300.0 * std::sin(kTwoPi * (t - 40.0) / 8.0); }, 1.2,
-             1.5);
+        pads(
+            40.0, 48.0, 0.05, [](double t) { return 700.0 + 300.0 * std::sin(kTwoPi * (t - 40.0) / 8.0); }, 1.2, 1.5);
         static constexpr int kBellPattern[8] = {0, 2, 4, 3, 1, 4, 5, 2};
         every(40.0, 48.0, kBeat, [&](double t, int i) {
             const Chord& c = chordAt(t);
-            const int tones[6] = {c.triad[0] + 12, c.triad[1] + 12, c.triad[2] + 12, c.triad[0] + 24,
-                                  c.triad[1] + 24, c.triad[2] + 24};
+            const int tones[6] = {c.triad[0] + 12, c.triad[1] + 12, c.triad[2] + 12,
+                                  c.triad[0] + 24, c.triad[1] + 24, c.triad[2] + 24};
             bell(mix, t, tones[kBellPattern[i % 8]], i % 4 == 0 ? 0.16 : 0.11, i % 2 ? 0.5 : -0.5);
         });
         BassTone soft;
@@ -393,7 +425,8 @@ private:
         backbeat(54.0, 69.0, 0.45, true);
         busyHats(54.0, 70.0, 0.17, true);
         rollingBass(54.0, 70.0, 0.36, 420.0);
-        pads(54.0, 70.0, 0.03, [](double) { return 2000.0; }, 0.1, 0.3);
+        pads(
+            54.0, 70.0, 0.03, [](double) { return 2000.0; }, 0.1, 0.3);
         arpeggio(54.0, 70.0, 0.05, 0.25, 0.3, 400.0, 24);
         snareRoll(69.0, 69.5, kSixteenth, 0.25, 0.38);
         snareRoll(69.5, 70.0, kSixteenth / 2.0, 0.38, 0.5);
@@ -410,8 +443,9 @@ private:
     // 70-72 s: drums out; the theme's last note rings over the pad, then a sweep.
     void secondBreak()
     {
-        pads(70.0, 72.0, 0.045, [](double t) { return 900.0 + 1500.0 * std::clamp((t - 70.0) / 2.0, 0.0, 1.0); },
-             0.05, 0.2);
+        pads(
+            70.0, 72.0, 0.045, [](double t) { return 900.0 + 1500.0 * std::clamp((t - 70.0) / 2.0, 0.0, 1.0); }, 0.05,
+            0.2);
         arpeggio(70.0, 72.0, 0.05, 0.125, 0.35, 500.0, 24);
         riser(mix, noise, 70.5, 72.0, 500.0, 9000.0, 0.5);
         snareRoll(71.0, 71.5, kSixteenth, 0.12, 0.24);
@@ -449,7 +483,8 @@ private:
         });
         busyHats(72.0, 80.0, 0.26, true);
         arpeggio(72.0, 80.0, 0.15, 0.25, 0.2, 700.0, 12);
-        pads(72.0, 80.0, 0.055, [](double) { return 3500.0; }, 0.05, 0.2, 600.0);
+        pads(
+            72.0, 80.0, 0.055, [](double) { return 3500.0; }, 0.05, 0.2, 600.0);
     }
 
     // 80-86 s: the theme's close over the pad and a softer beat, fading out.
@@ -458,7 +493,8 @@ private:
         crash(mix, noise, 80.0, 0.25);
         kicks(80.0, 84.0, 0.75, kDeepKick, 0.35);
         offbeatHats(80.0, 84.0, 0.15);
-        pads(80.0, 86.0, 0.045, [](double) { return 1800.0; }, 0.2, 1.0);
+        pads(
+            80.0, 86.0, 0.045, [](double) { return 1800.0; }, 0.2, 1.0);
         BassTone tone;
         tone.cutoff = 260.0;
         tone.decay = 0.5;
@@ -471,9 +507,8 @@ private:
             int note;
         };
         static const std::vector<Step> melody{
-            {0, 3, 81}, {3, 1, 79}, {4, 2, 77}, {6, 1, 76}, {7, 1, 77},
-            {8, 2, 79}, {10, 1, 77}, {11, 1, 76}, {12, 2, 74}, {14, 2, 76},
-            {16, 7, 69},
+            {0, 3, 81},  {3, 1, 79},  {4, 2, 77},  {6, 1, 76},  {7, 1, 77},  {8, 2, 79},
+            {10, 1, 77}, {11, 1, 76}, {12, 2, 74}, {14, 2, 76}, {16, 7, 69},
         };
         std::vector<LeadNote> line;
         for (const Step& s : melody)

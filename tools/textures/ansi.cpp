@@ -22,17 +22,18 @@ constexpr uint32_t kTextPalette[16] = {
 enum Glyph { SPACE, FULL, UPPER, LOWER, LEFT, RIGHT, LIGHT, MEDIUM, DARK, kGlyphCount };
 
 // Our own 8x16 rendering of the block and shade characters.
-bool glyphPixel(int g, int x, int y) {
+bool glyphPixel(int g, int x, int y)
+{
     switch (g) {
-        case SPACE: return false;
-        case FULL: return true;
-        case UPPER: return y < kCellH / 2;
-        case LOWER: return y >= kCellH / 2;
-        case LEFT: return x < kCellW / 2;
-        case RIGHT: return x >= kCellW / 2;
-        case LIGHT: return (y % 2 == 0) && ((x + y / 2) % 2 == 0);
-        case MEDIUM: return (x + y) % 2 == 0;
-        case DARK: return !((y % 2 == 1) && ((x + y / 2) % 2 == 1));
+    case SPACE: return false;
+    case FULL: return true;
+    case UPPER: return y < kCellH / 2;
+    case LOWER: return y >= kCellH / 2;
+    case LEFT: return x < kCellW / 2;
+    case RIGHT: return x >= kCellW / 2;
+    case LIGHT: return (y % 2 == 0) && ((x + y / 2) % 2 == 0);
+    case MEDIUM: return (x + y) % 2 == 0;
+    case DARK: return !((y % 2 == 1) && ((x + y / 2) % 2 == 1));
     }
     return false;
 }
@@ -44,7 +45,8 @@ struct P2 {
 };
 
 // Signed distance to a closed polygon (negative inside).
-float polygonDistance(const std::vector<P2>& poly, P2 p) {
+float polygonDistance(const std::vector<P2>& poly, P2 p)
+{
     float d = std::numeric_limits<float>::max();
     bool inside = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
@@ -54,17 +56,17 @@ float polygonDistance(const std::vector<P2>& poly, P2 p) {
         float t = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
         float dx = wx - ex * t, dy = wy - ey * t;
         d = std::min(d, dx * dx + dy * dy);
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x))
+            inside = !inside;
     }
     return inside ? -std::sqrt(d) : std::sqrt(d);
 }
 
 // Profile facing left, in head units: 0 at the hairline, 89 at the chin.
 const std::vector<P2> kFigure = {
-    {22, -6}, {18, 10}, {15, 22}, {14, 30}, {16, 36}, {16, 40}, {12, 47}, {8, 54},
-    {7, 57},  {9, 60},  {13, 61}, {12, 64}, {10, 66}, {13, 68}, {11, 71}, {12, 73},
-    {15, 76}, {13, 80}, {13, 85}, {17, 90}, {26, 95}, {40, 98}, {50, 100}, {52, 112},
-    {54, 140}, {160, 140}, {160, -6},
+    {22, -6}, {18, 10}, {15, 22}, {14, 30}, {16, 36},  {16, 40},  {12, 47},  {8, 54},    {7, 57},
+    {9, 60},  {13, 61}, {12, 64}, {10, 66}, {13, 68},  {11, 71},  {12, 73},  {15, 76},   {13, 80},
+    {13, 85}, {17, 90}, {26, 95}, {40, 98}, {50, 100}, {52, 112}, {54, 140}, {160, 140}, {160, -6},
 };
 
 const P2 kSun{300.f, 200.f};
@@ -78,7 +80,8 @@ P2 toHead(P2 p) { return {(p.x - kHeadOrigin.x) / kHeadScale, (p.y - kHeadOrigin
 
 // Colour on a ramp of text-mode colours, snapped to the steps the shade characters can
 // show (a quarter at a time), so the quantiser reproduces it cleanly.
-Rgb shadeRamp(std::initializer_list<int> keys, float t) {
+Rgb shadeRamp(std::initializer_list<int> keys, float t)
+{
     std::vector<int> k(keys);
     int steps = int(k.size() - 1) * 4;
     int q = std::clamp(int(std::lround(clamp01(t) * float(steps))), 0, steps);
@@ -87,37 +90,60 @@ Rgb shadeRamp(std::initializer_list<int> keys, float t) {
     return mix(hex(kTextPalette[k[size_t(i)]]), hex(kTextPalette[k[size_t(i) + 1]]), f);
 }
 
-enum : int { T_BLACK, T_BLUE, T_GREEN, T_CYAN, T_RED, T_MAGENTA, T_BROWN, T_GREY,
-             T_DGREY, T_LBLUE, T_LGREEN, T_LCYAN, T_LRED, T_LMAGENTA, T_YELLOW, T_WHITE };
+enum : int {
+    T_BLACK,
+    T_BLUE,
+    T_GREEN,
+    T_CYAN,
+    T_RED,
+    T_MAGENTA,
+    T_BROWN,
+    T_GREY,
+    T_DGREY,
+    T_LBLUE,
+    T_LGREEN,
+    T_LCYAN,
+    T_LRED,
+    T_LMAGENTA,
+    T_YELLOW,
+    T_WHITE
+};
 
-float hairOutline(float y) {
+float hairOutline(float y)
+{
     // Back edge of the hair: streaming out in the wind, ending in wavy locks.
     return 104.f + y * 0.45f + 7.f * std::sin(y * 0.09f) + 3.f * std::sin(y * 0.23f + 1.f);
 }
 
 // Hair coverage at p (head units) and a strand phase for shading.
-bool hairAt(P2 p, float& strand) {
+bool hairAt(P2 p, float& strand)
+{
     float wave = 4.f * std::sin(p.y * 0.1f + p.x * 0.03f) + 7.f * fbm(p.x / 25.f, p.y / 18.f, 3, 0, 61u);
     strand = (p.x - 0.5f * p.y + wave) * 0.55f;
     // Hairline: over the forehead, back along the temple, behind the ear.
     float hairline = p.y < 0.f ? 20.f + p.y * 0.35f : (p.y < 44.f ? 22.f + p.y * 0.62f : 49.f + (p.y - 44.f) * 0.25f);
-    if (p.x < hairline) return false;
+    if (p.x < hairline)
+        return false;
     float ex = (p.x - 60.f) / 46.f, ey = (p.y - 18.f) / 46.f;
     bool crown = ex * ex + ey * ey < 1.f;
     bool mass = p.y > 10.f && p.x > 56.f && p.x < hairOutline(p.y);
-    if (crown || mass) return true;
+    if (crown || mass)
+        return true;
     // A few locks blown loose beyond the outline.
     for (int k = 0; k < 3; ++k) {
         float y0 = 5.f + float(k) * 24.f;
         float dy = p.y - y0;
-        if (dy < 0.f || dy > 30.f) continue;
+        if (dy < 0.f || dy > 30.f)
+            continue;
         float cx = hairOutline(y0) + 2.f + dy * 0.9f + 4.f * std::sin(dy * 0.2f + float(k));
-        if (std::abs(p.x - cx) < 2.5f * (1.f - dy / 30.f)) return true;
+        if (std::abs(p.x - cx) < 2.5f * (1.f - dy / 30.f))
+            return true;
     }
     return false;
 }
 
-Rgb background(P2 p) {
+Rgb background(P2 p)
+{
     if (p.y < kHorizon) {
         float dx = p.x - kSun.x, dy = p.y - kSun.y;
         float r = std::sqrt(dx * dx + dy * dy);
@@ -126,17 +152,17 @@ Rgb background(P2 p) {
         // in front of it needs only two colours and the outline stays sharp.
         if (r < kSunR) {
             static const int rows[kRows] = {
-                T_YELLOW, T_YELLOW, T_YELLOW, T_YELLOW, T_YELLOW, T_YELLOW, T_YELLOW, T_YELLOW,
-                T_YELLOW, T_LRED,   T_LRED,   T_MAGENTA, T_LRED, T_LRED,  T_MAGENTA, T_LMAGENTA,
-                T_MAGENTA, T_LMAGENTA, T_MAGENTA, T_LMAGENTA, T_MAGENTA, T_MAGENTA, T_MAGENTA,
-                T_MAGENTA, T_MAGENTA};
+                T_YELLOW,  T_YELLOW,   T_YELLOW,  T_YELLOW,  T_YELLOW,  T_YELLOW,  T_YELLOW,   T_YELLOW,  T_YELLOW,
+                T_LRED,    T_LRED,     T_MAGENTA, T_LRED,    T_LRED,    T_MAGENTA, T_LMAGENTA, T_MAGENTA, T_LMAGENTA,
+                T_MAGENTA, T_LMAGENTA, T_MAGENTA, T_MAGENTA, T_MAGENTA, T_MAGENTA, T_MAGENTA};
             return hex(kTextPalette[rows[std::clamp(int(p.y) / kCellH, 0, kRows - 1)]]);
         }
         // Sky in bands of eight pixels, so every step is a clean half cell.
         float yb = std::floor(p.y / 8.f) * 8.f;
         Rgb sky = shadeRamp({T_BLACK, T_BLACK, T_BLUE, T_MAGENTA, T_LMAGENTA}, std::pow(yb / kHorizon, 1.4f));
         uint32_t h = hash3(int(p.x) / 8, int(p.y) / 16, 91u);
-        if (p.y < 150.f && (h % 53u) == 0u && r > kSunR + 8.f) sky = hex(kTextPalette[(h >> 8) & 1u ? T_GREY : T_WHITE]);
+        if (p.y < 150.f && (h % 53u) == 0u && r > kSunR + 8.f)
+            sky = hex(kTextPalette[(h >> 8) & 1u ? T_GREY : T_WHITE]);
         return sky;
     }
     // Floor: glowing lines that crowd together towards the horizon, one half cell each.
@@ -144,11 +170,13 @@ Rgb background(P2 p) {
     auto zAt = [](float y) { return 24.f / std::max(y - kHorizon, 0.5f); };
     bool line = std::floor(zAt(y0)) != std::floor(zAt(y0 + 8.f));
     float depth = (y0 + 4.f - kHorizon) / (float(kH) - kHorizon);
-    if (line) return hex(kTextPalette[depth < 0.3f ? T_LMAGENTA : T_MAGENTA]);
+    if (line)
+        return hex(kTextPalette[depth < 0.3f ? T_LMAGENTA : T_MAGENTA]);
     return shadeRamp({T_BLACK, T_BLUE, T_MAGENTA}, 0.5f - 0.5f * depth);
 }
 
-Rgb target(P2 screen) {
+Rgb target(P2 screen)
+{
     P2 p = toHead(screen);
     float strand = 0.f;
     if (hairAt(p, strand)) {
@@ -165,41 +193,44 @@ Rgb target(P2 screen) {
         auto box = [&](float x0, float y0, float x1, float y1) {
             return screen.x >= x0 && screen.x < x1 && screen.y >= y0 && screen.y < y1;
         };
-        if (box(360, 192, 392, 200) || box(352, 200, 360, 208)) return hex(kTextPalette[T_LMAGENTA]);
-        if (box(368, 176, 392, 184) || box(360, 168, 368, 176)) return hex(kTextPalette[T_MAGENTA]);
+        if (box(360, 192, 392, 200) || box(352, 200, 360, 208))
+            return hex(kTextPalette[T_LMAGENTA]);
+        if (box(368, 176, 392, 184) || box(360, 168, 368, 176))
+            return hex(kTextPalette[T_MAGENTA]);
         float lx = (p.x - 14.f) / 4.f, ly = (p.y - 68.f) / 4.5f;
-        if (lx * lx + ly * ly < 1.f) return hex(kTextPalette[T_LRED]);
+        if (lx * lx + ly * ly < 1.f)
+            return hex(kTextPalette[T_LRED]);
         return hex(kTextPalette[T_BLACK]);
     }
     return background(screen);
 }
 
 // Big "Q9" made of cells, with a chrome gradient.
-bool logoCell(int col, int row, Rgb& out) {
+bool logoCell(int col, int row, Rgb& out)
+{
     static const char* art[] = {
-        " ######    ######  ",
-        "##    ##  ##    ## ",
-        "##    ##  ##    ## ",
-        "##    ##   ####### ",
-        "## ## ##        ## ",
-        "##  ###   ##    ## ",
-        " #### ##   ######  ",
+        " ######    ######  ", "##    ##  ##    ## ", "##    ##  ##    ## ", "##    ##   ####### ",
+        "## ## ##        ## ", "##  ###   ##    ## ", " #### ##   ######  ",
     };
     int x = col - 3, y = row - 2;
-    if (y < 0 || y >= 7 * 2) return false;
+    if (y < 0 || y >= 7 * 2)
+        return false;
     const char* line = art[y / 2];
-    if (x < 0 || x >= int(std::char_traits<char>::length(line)) || line[x] != '#') return false;
+    if (x < 0 || x >= int(std::char_traits<char>::length(line)) || line[x] != '#')
+        return false;
     float t = float(y) / 13.f;
     out = ramp({hex(0xFFFFFF), hex(0x55FFFF), hex(0x00AAAA), hex(0x0000AA), hex(0x5555FF), hex(0xFFFFFF)}, t);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-Image makeAnsiGirl() {
+Image makeAnsiGirl()
+{
     Image img(kW, kH);
     std::array<Rgb, 16> pal{};
-    for (int i = 0; i < 16; ++i) pal[size_t(i)] = hex(kTextPalette[i]);
+    for (int i = 0; i < 16; ++i)
+        pal[size_t(i)] = hex(kTextPalette[i]);
 
     // Coverage of each glyph over the 2x4 sub-blocks of a cell.
     constexpr int kSubX = 2, kSubY = 4, kSubs = kSubX * kSubY;
@@ -225,8 +256,12 @@ Image makeAnsiGirl() {
             bool top = logoCell(col, row * 2, logo);
             Rgb logoBottom;
             bool bottom = logoCell(col, row * 2 + 1, logoBottom);
-            if (top) for (int s = 0; s < 4; ++s) want[size_t(s)] = logo;
-            if (bottom) for (int s = 4; s < 8; ++s) want[size_t(s)] = logoBottom;
+            if (top)
+                for (int s = 0; s < 4; ++s)
+                    want[size_t(s)] = logo;
+            if (bottom)
+                for (int s = 4; s < 8; ++s)
+                    want[size_t(s)] = logoBottom;
 
             // Only colours the cell really asks for may be used: each sub-block names the
             // pair of text colours whose shade mix matches it best. Letting every colour
@@ -248,7 +283,7 @@ Image makeAnsiGirl() {
                         }
                 allowed[size_t(ma)] = allowed[size_t(mb)] = true;
             }
-            allowed[0] = true;  // SPACE and FULL carry black as their spare colour
+            allowed[0] = true; // SPACE and FULL carry black as their spare colour
 
             int bestG = SPACE, bestF = 0, bestB = 0;
             float best = std::numeric_limits<float>::max();
@@ -257,8 +292,10 @@ Image makeAnsiGirl() {
                 float penalty = g >= LIGHT ? 0.03f : 0.f;
                 for (int f = 0; f < 16; ++f)
                     for (int b = 0; b < 16; ++b) {
-                        if (!allowed[size_t(f)] || !allowed[size_t(b)]) continue;
-                        if ((g == SPACE && f != 0) || (g == FULL && b != 0)) continue;
+                        if (!allowed[size_t(f)] || !allowed[size_t(b)])
+                            continue;
+                        if ((g == SPACE && f != 0) || (g == FULL && b != 0))
+                            continue;
                         float e = penalty;
                         for (int s = 0; s < kSubs && e < best; ++s) {
                             float c = cover[size_t(g)][size_t(s)];
@@ -276,10 +313,9 @@ Image makeAnsiGirl() {
             }
             for (int y = 0; y < kCellH; ++y)
                 for (int x = 0; x < kCellW; ++x)
-                    img.at(col * kCellW + x, row * kCellH + y) =
-                        pal[size_t(glyphPixel(bestG, x, y) ? bestF : bestB)];
+                    img.at(col * kCellW + x, row * kCellH + y) = pal[size_t(glyphPixel(bestG, x, y) ? bestF : bestB)];
         }
     return img;
 }
 
-}  // namespace q9tex
+} // namespace q9tex

@@ -12,14 +12,16 @@ constexpr float kPi = 3.14159265358979f;
 struct V3 {
     float x, y, z;
 };
-V3 normalize(V3 v) {
+V3 normalize(V3 v)
+{
     float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return {v.x / l, v.y / l, v.z / l};
 }
 float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Filmic-style shoulder so hot lights saturate towards white instead of clipping flat.
-Rgb toneMap(Rgb c) {
+Rgb toneMap(Rgb c)
+{
     auto f = [](float v) { return 1.f - std::exp(-std::max(v, 0.f) * 1.25f); };
     return {f(c.r), f(c.g), f(c.b)};
 }
@@ -27,7 +29,8 @@ Rgb toneMap(Rgb c) {
 // Renders what a mirror ball shows of env(direction): y up, +z towards the viewer.
 // OpenGL's sphere map puts t = 0 at downward reflections and the show's loader puts
 // the top image row at t = 0, so the result is stored floor side up.
-Image renderSphereMap(int size, const std::function<Rgb(V3)>& env) {
+Image renderSphereMap(int size, const std::function<Rgb(V3)>& env)
+{
     Image img(size, size);
     const int ss = 3;
     for (int py = 0; py < size; ++py)
@@ -55,7 +58,8 @@ Image renderSphereMap(int size, const std::function<Rgb(V3)>& env) {
 }
 
 // Soft-edged rectangle on a plane hit by the ray; returns 0..1 coverage with a hot centre.
-float softbox(float a, float b, float a0, float a1, float b0, float b1, float edge) {
+float softbox(float a, float b, float a0, float a1, float b0, float b1, float edge)
+{
     float m = smoothstep(a0 - edge, a0 + edge, a) * (1.f - smoothstep(a1 - edge, a1 + edge, a)) *
               smoothstep(b0 - edge, b0 + edge, b) * (1.f - smoothstep(b1 - edge, b1 + edge, b));
     float ca = (a - 0.5f * (a0 + a1)) / (0.5f * (a1 - a0));
@@ -66,9 +70,10 @@ float softbox(float a, float b, float a0, float a1, float b0, float b1, float ed
 
 float azimuth(V3 d) { return std::atan2(d.x, -d.z); }
 
-}  // namespace
+} // namespace
 
-Image makeBumpmap() {
+Image makeBumpmap()
+{
     const int n = 512;
     Image img(n, n);
     for (int y = 0; y < n; ++y)
@@ -96,7 +101,8 @@ Image makeBumpmap() {
     return img;
 }
 
-Image makeDoom() {
+Image makeDoom()
+{
     const int n = 512;
     Image img(n, n);
     const std::vector<Rgb> heat = {hex(0x070000), hex(0x3A0400), hex(0x8E1200), hex(0xE04A05),
@@ -124,7 +130,8 @@ Image makeDoom() {
     return img;
 }
 
-Image makeBlue() {
+Image makeBlue()
+{
     auto env = [](V3 d) -> Rgb {
         float el = d.y;
         float az = azimuth(d);
@@ -177,7 +184,8 @@ Image makeBlue() {
     return renderSphereMap(512, env);
 }
 
-Image makeDoor() {
+Image makeDoor()
+{
     auto env = [](V3 d) -> Rgb {
         float el = d.y;
         Rgb c;
@@ -237,7 +245,8 @@ Image makeDoor() {
 // sprite shrinks to a dim dot. A soft, bright disc with a white-hot centre,
 // falling to exact black before the edge so neither the square outline nor
 // the repeat-wrapped filtering ever shows.
-Image makeStar() {
+Image makeStar()
+{
     const int n = 64;
     Image img(n, n);
     const float c = 31.5f, radius = 32.f;
@@ -253,4 +262,4 @@ Image makeStar() {
     return img;
 }
 
-}  // namespace q9tex
+} // namespace q9tex

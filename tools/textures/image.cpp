@@ -7,20 +7,26 @@
 
 namespace q9tex {
 
-Rgb ramp(const std::vector<Rgb>& keys, float t) {
-    if (keys.empty()) return {};
-    if (keys.size() == 1) return keys[0];
+Rgb ramp(const std::vector<Rgb>& keys, float t)
+{
+    if (keys.empty())
+        return {};
+    if (keys.size() == 1)
+        return keys[0];
     float p = clamp01(t) * float(keys.size() - 1);
     size_t i = std::min(size_t(p), keys.size() - 2);
     return mix(keys[i], keys[i + 1], p - float(i));
 }
 
-void Image::flipVertical() {
+void Image::flipVertical()
+{
     for (int y = 0; y < h_ / 2; ++y)
-        for (int x = 0; x < w_; ++x) std::swap(at(x, y), at(x, h_ - 1 - y));
+        for (int x = 0; x < w_; ++x)
+            std::swap(at(x, y), at(x, h_ - 1 - y));
 }
 
-std::vector<uint8_t> toBytes(const Image& img) {
+std::vector<uint8_t> toBytes(const Image& img)
+{
     std::vector<uint8_t> out(size_t(img.width()) * size_t(img.height()) * 3);
     size_t o = 0;
     auto q = [](float v) { return uint8_t(std::lround(clamp01(v) * 255.f)); };
@@ -34,11 +40,13 @@ std::vector<uint8_t> toBytes(const Image& img) {
     return out;
 }
 
-bool savePicture(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-    if (w <= 0 || h <= 0 || rgb.size() != size_t(w) * size_t(h) * 3) return false;
+bool savePicture(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb)
+{
+    if (w <= 0 || h <= 0 || rgb.size() != size_t(w) * size_t(h) * 3)
+        return false;
     // The surface only borrows the pixels; the encoder reads them through it.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgb.data()), w, h, 24, w * 3,
-                                                        SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgb.data()), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
     if (!s) {
         std::fprintf(stderr, "q9_gen_textures: surface for %s: %s\n", path.c_str(), SDL_GetError());
         return false;
@@ -58,14 +66,16 @@ bool savePicture(const std::string& path, int w, int h, const std::vector<uint8_
 namespace {
 float fade(float t) { return t * t * t * (t * (t * 6.f - 15.f) + 10.f); }
 
-float gradDot(int ix, int iy, float dx, float dy, uint32_t seed) {
+float gradDot(int ix, int iy, float dx, float dy, uint32_t seed)
+{
     // 16 evenly spread unit gradients.
     float a = float(hash3(ix, iy, seed) & 15u) * (6.28318530718f / 16.f);
     return std::cos(a) * dx + std::sin(a) * dy;
 }
-}  // namespace
+} // namespace
 
-float gradientNoise(float x, float y, int period, uint32_t seed) {
+float gradientNoise(float x, float y, int period, uint32_t seed)
+{
     float fx = std::floor(x), fy = std::floor(y);
     int ix = int(fx), iy = int(fy);
     float dx = x - fx, dy = y - fy;
@@ -80,7 +90,8 @@ float gradientNoise(float x, float y, int period, uint32_t seed) {
     return 1.41f * lerp(lerp(n00, n10, u), lerp(n01, n11, u), v);
 }
 
-float fbm(float x, float y, int octaves, int period, uint32_t seed, float gain) {
+float fbm(float x, float y, int octaves, int period, uint32_t seed, float gain)
+{
     float sum = 0.f, amp = 1.f, norm = 0.f;
     for (int o = 0; o < octaves; ++o) {
         sum += amp * gradientNoise(x, y, period, seed + uint32_t(o) * 7919u);
@@ -88,12 +99,14 @@ float fbm(float x, float y, int octaves, int period, uint32_t seed, float gain) 
         amp *= gain;
         x *= 2.f;
         y *= 2.f;
-        if (period > 0) period *= 2;
+        if (period > 0)
+            period *= 2;
     }
     return sum / norm;
 }
 
-Worley worley(float x, float y, int period, uint32_t seed, float jitter) {
+Worley worley(float x, float y, int period, uint32_t seed, float jitter)
+{
     int cx = int(std::floor(x)), cy = int(std::floor(y));
     Worley r{1e9f, 1e9f, 0u};
     for (int j = -2; j <= 2; ++j)
@@ -115,4 +128,4 @@ Worley worley(float x, float y, int period, uint32_t seed, float jitter) {
     return r;
 }
 
-}  // namespace q9tex
+} // namespace q9tex

@@ -30,9 +30,10 @@ constexpr Job kJobs[] = {
     {"ansigirl.jpg", q9tex::makeAnsiGirl},
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output root>\n", argc > 0 ? argv[0] : "q9_gen_textures");
         return 2;
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Job& job : kJobs) {
         const std::filesystem::path out = dataDir / job.file;
-        if (!q9tex::savePicture(out.string(), job.make())) ++failures;
+        if (!q9tex::savePicture(out.string(), job.make()))
+            ++failures;
     }
     SDL_Quit();
 

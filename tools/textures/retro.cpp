@@ -12,12 +12,26 @@ namespace q9tex {
 namespace {
 
 constexpr int kW = 320, kH = 200;
-constexpr int kBorderX = 32, kBorderY = 20;  // text area is 32x20 characters
+constexpr int kBorderX = 32, kBorderY = 20; // text area is 32x20 characters
 constexpr int kCols = 32, kRows = 20;
 
 enum : uint8_t {
-    BLACK, WHITE, RED, CYAN, PURPLE, GREEN, BLUE, YELLOW,
-    ORANGE, BROWN, LRED, DGREY, GREY, LGREEN, LBLUE, LGREY
+    BLACK,
+    WHITE,
+    RED,
+    CYAN,
+    PURPLE,
+    GREEN,
+    BLUE,
+    YELLOW,
+    ORANGE,
+    BROWN,
+    LRED,
+    DGREY,
+    GREY,
+    LGREEN,
+    LBLUE,
+    LGREY
 };
 
 // A warm, slightly washed-out set in the spirit of the era's video chips.
@@ -28,23 +42,29 @@ constexpr uint32_t kPalette[16] = {
 
 class Screen {
 public:
-    void set(int x, int y, uint8_t c) {
-        if (x >= 0 && x < kW && y >= 0 && y < kH) px_[size_t(y * kW + x)] = c;
+    void set(int x, int y, uint8_t c)
+    {
+        if (x >= 0 && x < kW && y >= 0 && y < kH)
+            px_[size_t(y * kW + x)] = c;
     }
     uint8_t get(int x, int y) const { return px_[size_t(y * kW + x)]; }
-    void rect(int x, int y, int w, int h, uint8_t c) {
+    void rect(int x, int y, int w, int h, uint8_t c)
+    {
         for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) set(i, j, c);
+            for (int i = x; i < x + w; ++i)
+                set(i, j, c);
     }
-    void frame(uint8_t border, uint8_t background) {
+    void frame(uint8_t border, uint8_t background)
+    {
         rect(0, 0, kW, kH, border);
         rect(kBorderX, kBorderY, kCols * 8, kRows * 8, background);
     }
 
     // Draws a string with each font pixel as an sx-by-sy block; colour(x, y) picks the ink.
     template <class Ink>
-        requires std::invocable<Ink, int, int>
-    void text(int x, int y, std::string_view s, Ink colour, int sx = 1, int sy = 1) {
+    requires std::invocable<Ink, int, int>
+    void text(int x, int y, std::string_view s, Ink colour, int sx = 1, int sy = 1)
+    {
         for (size_t i = 0; i < s.size(); ++i) {
             auto g = retroGlyph(s[i]);
             int gx = x + int(i) * 8 * sx;
@@ -58,35 +78,39 @@ public:
                             }
         }
     }
-    void text(int x, int y, std::string_view s, uint8_t c, int sx = 1, int sy = 1) {
-        text(x, y, s, [c](int, int) { return c; }, sx, sy);
+    void text(int x, int y, std::string_view s, uint8_t c, int sx = 1, int sy = 1)
+    {
+        text(
+            x, y, s, [c](int, int) { return c; }, sx, sy);
     }
     // Character-grid text inside the screen area.
-    void print(int col, int row, std::string_view s, uint8_t c) {
-        text(kBorderX + col * 8, kBorderY + row * 8, s, c);
-    }
+    void print(int col, int row, std::string_view s, uint8_t c) { text(kBorderX + col * 8, kBorderY + row * 8, s, c); }
     // Reverse video: the cells are filled with ink and the letters cut out in paper.
-    void printReverse(int col, int row, std::string_view s, uint8_t ink, uint8_t paper) {
+    void printReverse(int col, int row, std::string_view s, uint8_t ink, uint8_t paper)
+    {
         rect(kBorderX + col * 8, kBorderY + row * 8, int(s.size()) * 8, 8, ink);
         print(col, row, s, paper);
     }
 
-    Image scaled() const {
+    Image scaled() const
+    {
         // Nearest neighbour x4: every screen pixel becomes a crisp 4x4 block.
         Image img(kW * 4, kH * 4);
         for (int y = 0; y < kH * 4; ++y)
-            for (int x = 0; x < kW * 4; ++x) img.at(x, y) = hex(kPalette[get(x / 4, y / 4)]);
+            for (int x = 0; x < kW * 4; ++x)
+                img.at(x, y) = hex(kPalette[get(x / 4, y / 4)]);
         return img;
     }
 
 private:
-    std::array<uint8_t, size_t(kW * kH)> px_{};
+    std::array<uint8_t, size_t(kW* kH)> px_{};
 };
 
 int centredCol(std::string_view s) { return (kCols - int(s.size())) / 2; }
 
 // One raster bar: the colour list is mirrored around its last entry, one colour per line.
-void rasterBar(Screen& s, int y, const std::vector<uint8_t>& half, int x0 = 0, int x1 = kW) {
+void rasterBar(Screen& s, int y, const std::vector<uint8_t>& half, int x0 = 0, int x1 = kW)
+{
     int n = int(half.size());
     for (int i = 0; i < 2 * n - 1; ++i) {
         uint8_t c = half[size_t(i < n ? i : 2 * n - 2 - i)];
@@ -100,7 +124,8 @@ const std::vector<uint8_t> kBarGreen = {BROWN, GREEN, LGREEN, YELLOW, WHITE};
 const std::vector<uint8_t> kBarPurple = {BLUE, PURPLE, LRED, LGREY, WHITE};
 const std::vector<uint8_t> kBarGrey = {DGREY, GREY, LGREY, WHITE};
 
-void starDots(Screen& s, int y0, int y1, int count, uint32_t seed) {
+void starDots(Screen& s, int y0, int y1, int count, uint32_t seed)
+{
     for (int i = 0; i < count; ++i) {
         int x = kBorderX + int(hash3(i, 1, seed) % uint32_t(kCols * 8));
         int y = y0 + int(hash3(i, 2, seed) % uint32_t(y1 - y0));
@@ -113,7 +138,8 @@ void starDots(Screen& s, int y0, int y1, int count, uint32_t seed) {
                 if (px >= kBorderX && px < kBorderX + kCols * 8 && py >= y0 && py < y1 && s.get(px, py) != BLACK)
                     clear = false;
             }
-        if (!clear) continue;
+        if (!clear)
+            continue;
         if (kind == 0) {
             s.set(x, y, WHITE);
             s.set(x - 1, y, GREY);
@@ -126,9 +152,10 @@ void starDots(Screen& s, int y0, int y1, int count, uint32_t seed) {
     }
 }
 
-}  // namespace
+} // namespace
 
-Image makeRetroTitle() {
+Image makeRetroTitle()
+{
     Screen s;
     s.frame(BLUE, BLACK);
 
@@ -142,9 +169,8 @@ Image makeRetroTitle() {
 
     // Presenter line.
     std::string_view pres = "THE QUORB CREW PRESENTS";
-    s.text(kBorderX + centredCol(pres) * 8 + 4, 24, pres, [](int, int y) {
-        return y < 26 ? LGREY : (y < 29 ? GREY : DGREY);
-    });
+    s.text(kBorderX + centredCol(pres) * 8 + 4, 24, pres,
+           [](int, int y) { return y < 26 ? LGREY : (y < 29 ? GREY : DGREY); });
 
     // The logo: font pixels blown up to 2x3 blocks, a drop shadow, and a colour per line.
     std::string_view logo = "QUORBLESTRATION";
@@ -152,21 +178,23 @@ Image makeRetroTitle() {
     s.text(lx + 2, ly + 3, logo, PURPLE, 2, 3);
     s.text(lx + 1, ly + 1, logo, BLUE, 2, 3);
     // Alternating lines at each step fake the in-between shades, as raster coders did.
-    static const uint8_t logoLines[21] = {WHITE, YELLOW, WHITE, YELLOW, YELLOW, YELLOW, LRED,
-                                          YELLOW, LRED, LRED, LRED, RED, LRED, RED,
-                                          RED, RED, PURPLE, RED, PURPLE, PURPLE, PURPLE};
-    s.text(lx, ly, logo, [&](int, int y) { return logoLines[std::clamp(y - ly, 0, 20)]; }, 2, 3);
+    static const uint8_t logoLines[21] = {WHITE,  YELLOW, WHITE,  YELLOW, YELLOW, YELLOW, LRED,
+                                          YELLOW, LRED,   LRED,   LRED,   RED,    LRED,   RED,
+                                          RED,    RED,    PURPLE, RED,    PURPLE, PURPLE, PURPLE};
+    s.text(
+        lx, ly, logo, [&](int, int y) { return logoLines[std::clamp(y - ly, 0, 20)]; }, 2, 3);
 
     // Chrome lines flanking a huge nine.
     const int ny = 66, nh = 35;
     // Blue sky over a golden floor with a hard horizon: the chrome look.
-    static const uint8_t chrome[35] = {BLUE, BLUE, LBLUE, BLUE, LBLUE, LBLUE, LBLUE, CYAN, LBLUE,
-                                       CYAN, CYAN, CYAN, LGREY, CYAN, LGREY, WHITE, WHITE, WHITE,
-                                       BROWN, BROWN, ORANGE, BROWN, ORANGE, ORANGE, LRED, ORANGE,
-                                       LRED, LRED, YELLOW, LRED, YELLOW, YELLOW, WHITE, YELLOW, WHITE};
+    static const uint8_t chrome[35] = {BLUE,  BLUE,   LBLUE,  BLUE,   LBLUE,  LBLUE,  LBLUE,  CYAN,   LBLUE,
+                                       CYAN,  CYAN,   CYAN,   LGREY,  CYAN,   LGREY,  WHITE,  WHITE,  WHITE,
+                                       BROWN, BROWN,  ORANGE, BROWN,  ORANGE, ORANGE, LRED,   ORANGE, LRED,
+                                       LRED,  YELLOW, LRED,   YELLOW, YELLOW, WHITE,  YELLOW, WHITE};
     const int nx = kW / 2 - 21;
     s.text(nx + 4, ny + 3, "9", BLUE, 6, 5);
-    s.text(nx, ny, "9", [&](int, int y) { return chrome[std::clamp(y - ny, 0, nh - 1)]; }, 6, 5);
+    s.text(
+        nx, ny, "9", [&](int, int y) { return chrome[std::clamp(y - ny, 0, nh - 1)]; }, 6, 5);
     for (int i = 0; i < 4; ++i) {
         int y = ny + 8 + i * 5;
         uint8_t c = kBarBlue[size_t(4 - i)];
@@ -184,7 +212,8 @@ Image makeRetroTitle() {
     for (const Credit& c : credits) {
         std::string line(c.role);
         line += ' ';
-        while (line.size() < 13) line += '.';
+        while (line.size() < 13)
+            line += '.';
         line += ' ';
         int x = kBorderX + 36;
         s.text(x, cy, line, LBLUE);
@@ -198,13 +227,13 @@ Image makeRetroTitle() {
     const std::string_view scroll =
         "O... WELCOME TO QUORBLESTRATION 9 ... HELLO TO EVERY CODER, PIXEL PUSHER AND TRACKER";
     static const uint8_t wash[] = {RED, LRED, ORANGE, YELLOW, LGREEN, GREEN, CYAN, LBLUE, BLUE, PURPLE};
-    Screen line;  // draw into a scratch screen so the text can be clipped to the window
-    line.text(kBorderX - 5, 148, scroll, [&](int x, int y) {
-        return wash[size_t(((x + 2 * (y - 148)) / 6) % 10)];
-    }, 1, 2);
+    Screen line; // draw into a scratch screen so the text can be clipped to the window
+    line.text(
+        kBorderX - 5, 148, scroll, [&](int x, int y) { return wash[size_t(((x + 2 * (y - 148)) / 6) % 10)]; }, 1, 2);
     for (int y = 148; y < 164; ++y)
         for (int x = sx0; x < sx1; ++x)
-            if (line.get(x, y) != BLACK) s.set(x, y, line.get(x, y));
+            if (line.get(x, y) != BLACK)
+                s.set(x, y, line.get(x, y));
 
     // Footer inside the screen.
     s.text(sx0, 171, "  (C) 2003 QUORB   HIT SPACE!  ", GREY);
@@ -212,7 +241,8 @@ Image makeRetroTitle() {
     return s.scaled();
 }
 
-Image makeRetroBoot() {
+Image makeRetroBoot()
+{
     Screen s;
     s.frame(LBLUE, BLUE);
     std::string_view head = "**** QUORB 64 BASIC V2 ****";
@@ -225,11 +255,12 @@ Image makeRetroBoot() {
     s.print(0, 9, "LOADING", LBLUE);
     s.print(0, 10, "READY.", LBLUE);
     s.print(0, 11, "RUN", LBLUE);
-    s.rect(kBorderX, kBorderY + 12 * 8, 8, 8, LBLUE);  // the cursor, caught while lit
+    s.rect(kBorderX, kBorderY + 12 * 8, 8, 8, LBLUE); // the cursor, caught while lit
     return s.scaled();
 }
 
-Image makeRetroTape() {
+Image makeRetroTape()
+{
     Screen s;
     // Loader stripes: the border flips colour with the bits coming off the tape.
     static const uint8_t stripes[] = {LBLUE, YELLOW, RED, CYAN, PURPLE, LGREEN, ORANGE, WHITE, BLUE};
@@ -250,11 +281,14 @@ Image makeRetroTape() {
     std::string_view t = "QUORB TURBO";
     int tx = kBorderX + (kCols * 8 - int(t.size()) * 16) / 2;
     s.text(tx + 2, 94, t, RED, 2, 2);
-    s.text(tx, 92, t, [](int, int y) {
-        static const uint8_t c[16] = {WHITE, WHITE, YELLOW, YELLOW, YELLOW, LRED, LRED, LRED,
-                                      ORANGE, ORANGE, ORANGE, RED, RED, BROWN, BROWN, BROWN};
-        return c[std::clamp(y - 92, 0, 15)];
-    }, 2, 2);
+    s.text(
+        tx, 92, t,
+        [](int, int y) {
+            static const uint8_t c[16] = {WHITE,  WHITE,  YELLOW, YELLOW, YELLOW, LRED,  LRED,  LRED,
+                                          ORANGE, ORANGE, ORANGE, RED,    RED,    BROWN, BROWN, BROWN};
+            return c[std::clamp(y - 92, 0, 15)];
+        },
+        2, 2);
 
     s.print(1, 12, "LOADING", WHITE);
     // Progress: 21 of 30 cells filled, block by block.
@@ -267,7 +301,8 @@ Image makeRetroTape() {
     return s.scaled();
 }
 
-Image makeRetroDirectory() {
+Image makeRetroDirectory()
+{
     Screen s;
     s.frame(LBLUE, BLUE);
     s.print(0, 0, "LOAD\"$\",8", LBLUE);
@@ -278,23 +313,21 @@ Image makeRetroDirectory() {
     s.print(0, 7, "0 ", LBLUE);
     s.printReverse(2, 7, "\"QUORB DEMOS 03  \" Q9 2A", LBLUE, BLUE);
     const char* rows[] = {
-        "33   \"QUORBLESTRATION9\" PRG",
-        "4    \"Q9 NOTES\"         SEQ",
-        "12   \"TAPEWYRM TUNES\"   PRG",
-        "7    \"PIXELWORT GFX\"    PRG",
-        "2    \"HISCORES\"         USR",
-        "1    \"----------------\" DEL",
+        "33   \"QUORBLESTRATION9\" PRG", "4    \"Q9 NOTES\"         SEQ", "12   \"TAPEWYRM TUNES\"   PRG",
+        "7    \"PIXELWORT GFX\"    PRG", "2    \"HISCORES\"         USR", "1    \"----------------\" DEL",
         "19   \"NULLMOTH TOOLS\"   PRG",
     };
     int r = 8;
-    for (const char* line : rows) s.print(0, r++, line, LBLUE);
+    for (const char* line : rows)
+        s.print(0, r++, line, LBLUE);
     s.print(0, r++, "586 BLOCKS FREE.", LBLUE);
     s.print(0, r++, "READY.", LBLUE);
     s.rect(kBorderX, kBorderY + r * 8, 8, 8, LBLUE);
     return s.scaled();
 }
 
-Image makeRetroPicture() {
+Image makeRetroPicture()
+{
     Screen s;
     s.frame(BLACK, BLACK);
     // A multicolour-mode style landscape: double-wide pixels, ordered dither between bands.
@@ -330,8 +363,10 @@ Image makeRetroPicture() {
                 } else {
                     c = dither(sky, 7, float(y - y0) / float(horizon - y0) * 0.95f, x, y);
                 }
-                if (float(y) > ridgeFar) c = float(y) > ridgeFar + 3.f ? PURPLE : LRED;
-                if (float(y) > ridgeNear) c = float(y) > ridgeNear + 2.f ? BLUE : PURPLE;
+                if (float(y) > ridgeFar)
+                    c = float(y) > ridgeFar + 3.f ? PURPLE : LRED;
+                if (float(y) > ridgeNear)
+                    c = float(y) > ridgeNear + 2.f ? BLUE : PURPLE;
             } else {
                 // Water: the sky mirrored, broken into ripples.
                 int my = 2 * horizon - y - 1;
@@ -344,7 +379,8 @@ Image makeRetroPicture() {
                 float t = sun ? 0.75f + 0.25f * float(my - (sunY - sunR)) / (2.f * sunR)
                               : 0.45f - 0.5f * float(y - horizon) / float(y0 + h - horizon);
                 c = dither(water, 5, t, x, y);
-                if ((y - horizon) % 5 == 0 && !sun) c = c == BLUE ? BLACK : BLUE;
+                if ((y - horizon) % 5 == 0 && !sun)
+                    c = c == BLUE ? BLACK : BLUE;
             }
             s.set(x, y, c);
             s.set(x + 1, y, c);
@@ -357,7 +393,8 @@ Image makeRetroPicture() {
     return s.scaled();
 }
 
-Image makeRetroPlayer() {
+Image makeRetroPlayer()
+{
     Screen s;
     s.frame(DGREY, BLACK);
     rasterBar(s, kBorderY + 1, kBarPurple, kBorderX, kBorderX + kCols * 8);
@@ -381,12 +418,8 @@ Image makeRetroPlayer() {
 
     // Pattern view: the current row is lit.
     static const char* pattern[] = {
-        "0C C-4 3F  --- 00  G-2 18",
-        "0D --- 00  E-4 21  --- 00",
-        "0E D#4 3F  --- 00  G-2 18",
-        "0F --- 00  C-5 21  A#2 1A",
-        "10 F-4 3F  G-4 21  C-3 18",
-        "11 --- 00  --- 00  --- 00",
+        "0C C-4 3F  --- 00  G-2 18", "0D --- 00  E-4 21  --- 00", "0E D#4 3F  --- 00  G-2 18",
+        "0F --- 00  C-5 21  A#2 1A", "10 F-4 3F  G-4 21  C-3 18", "11 --- 00  --- 00  --- 00",
         "12 G-4 3F  A#4 21  D#3 1A",
     };
     for (int i = 0; i < 7; ++i) {
@@ -401,4 +434,4 @@ Image makeRetroPlayer() {
     return s.scaled();
 }
 
-}  // namespace q9tex
+} // namespace q9tex

@@ -77,16 +77,19 @@ constexpr GlyphArt kGlyphs[] = {
     {'^', {"...#....", "..###...", ".##.##..", "##...##.", "........", "........", "........", "........"}},
 };
 
-}  // namespace
+} // namespace
 
-std::array<uint8_t, 8> retroGlyph(char c) {
+std::array<uint8_t, 8> retroGlyph(char c)
+{
     std::array<uint8_t, 8> bits{};
     for (const GlyphArt& g : kGlyphs) {
-        if (g.ch != c) continue;
+        if (g.ch != c)
+            continue;
         for (int r = 0; r < 8; ++r) {
             uint8_t v = 0;
             for (int b = 0; b < 8 && g.rows[r][b]; ++b)
-                if (g.rows[r][b] == '#') v |= uint8_t(0x80u >> b);
+                if (g.rows[r][b] == '#')
+                    v |= uint8_t(0x80u >> b);
             bits[size_t(r)] = v;
         }
         break;
@@ -94,4 +97,4 @@ std::array<uint8_t, 8> retroGlyph(char c) {
     return bits;
 }
 
-}  // namespace q9tex
+} // namespace q9tex

@@ -28,7 +28,7 @@ bool programOnPath(const std::string& program)
         if (dir.empty())
             dir = ".";
         const std::string candidate = dir + "/" + program;
-        struct stat st{};
+        struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
             return true;
         if (end == std::string::npos)
@@ -107,8 +107,7 @@ bool ChildProcess::finish()
     if (pid <= 0)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     pid = -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

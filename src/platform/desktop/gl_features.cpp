@@ -2,10 +2,7 @@
 
 namespace platform {
 
-bool hasFramebufferObjects()
-{
-    return epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
-}
+bool hasFramebufferObjects() { return epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object"); }
 
 bool hasFramebufferBlit() { return hasFramebufferObjects(); }
 

@@ -301,14 +301,11 @@ VideoEvent pollOneVideoEvent()
     if (!SDL_PollEvent(&event))
         return VideoEvent::none;
     switch (event.type) {
-    case SDL_QUIT:
-        return VideoEvent::quitRequest;
+    case SDL_QUIT: return VideoEvent::quitRequest;
     case SDL_WINDOWEVENT:
         return event.window.event == SDL_WINDOWEVENT_CLOSE ? VideoEvent::quitRequest : VideoEvent::other;
-    case SDL_KEYDOWN:
-        return event.key.keysym.sym == SDLK_ESCAPE ? VideoEvent::quitRequest : VideoEvent::other;
-    default:
-        return VideoEvent::other;
+    case SDL_KEYDOWN: return event.key.keysym.sym == SDLK_ESCAPE ? VideoEvent::quitRequest : VideoEvent::other;
+    default: return VideoEvent::other;
     }
 }
 

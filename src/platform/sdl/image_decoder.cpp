@@ -129,7 +129,8 @@ DecodedImage decodeImageFromMemory(const uint8_t* data, size_t size)
         return failure("no picture size in the header");
     if (!withinLimits(headerWidth, headerHeight))
         return failure(("picture of " + std::to_string(headerWidth) + " x " + std::to_string(headerHeight) +
-                        " pixels is over the size limit").c_str());
+                        " pixels is over the size limit")
+                           .c_str());
     SurfacePtr loaded(png ? IMG_LoadPNG_RW(stream) : IMG_LoadJPG_RW(stream), SDL_FreeSurface);
     if (!loaded)
         return failure(IMG_GetError());

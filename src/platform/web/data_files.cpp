@@ -6,9 +6,11 @@
 
 namespace platform {
 namespace {
+// clang-format off
 EM_JS(int, pageHasFile, (const char* path), {
     return Module.q9DataFileArrived ? (Module.q9DataFileArrived(UTF8ToString(path)) ? 1 : 0) : 1;
 });
+// clang-format on
 } // namespace
 
 bool dataFileArrived(const char* path) { return pageHasFile(path) != 0; }

@@ -7,9 +7,13 @@
 
 namespace platform {
 namespace {
+// clang-format off
 EM_JS(int, pageWantsFrameLog, (), { return window.q9 && Array.isArray(window.q9.frameLog) ? 1 : 0; });
+// clang-format on
 
+// clang-format off
 EM_JS(void, logToPage, (double seenMs, double showMs), { window.q9.frameLog.push([ seenMs, showMs ]); });
+// clang-format on
 } // namespace
 
 struct FrameLog::Record {};

@@ -10,10 +10,12 @@ namespace platform {
 namespace {
 MessageBoxObserver observer;
 
+// clang-format off
 EM_JS(void, showInPage, (const char* caption, const char* text), {
     if (Module.q9ShowMessage)
         Module.q9ShowMessage(UTF8ToString(caption), UTF8ToString(text));
 });
+// clang-format on
 } // namespace
 
 void showMessageBox(const char* text, const char* caption, WindowHandle)

@@ -34,6 +34,7 @@ constexpr double bufferSeconds = 0.3;
 
 // The page keeps each output's audio objects in a list of its own; the
 // program holds their index. 0 means none.
+// clang-format off
 EM_JS(int, webAudioCreate, (int rate, double frames), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context || typeof AudioBuffer === 'undefined')
@@ -50,24 +51,30 @@ EM_JS(int, webAudioCreate, (int rate, double frames), {
     list.push(record);
     return list.length - 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, webAudioRelease, (int id), {
     var record = Module.q9MusicOutputs[id];
     if (record.source) record.source.stop();
     if (record.context) record.context.close();
     Module.q9MusicOutputs[id] = null;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, webAudioFill, (int id, const float* left, const float* right, double offset, int count), {
     var buffer = Module.q9MusicOutputs[id].buffer;
     buffer.copyToChannel(HEAPF32.subarray(left >> 2, (left >> 2) + count), 0, offset);
     buffer.copyToChannel(HEAPF32.subarray(right >> 2, (right >> 2) + count), 1, offset);
 });
+// clang-format on
 
 // Inside the viewer's gesture: the context is made (at the buffer's rate,
 // so that nothing is resampled where the device allows, and with buffers of
 // `latency` seconds) or resumed, and a new source plays the buffer from
 // `offsetFrames` at a whole frame of context time. Returns that time.
+// clang-format off
 EM_JS(double, webAudioStart, (int id, double offsetFrames, double lead, double latency), {
     var record = Module.q9MusicOutputs[id];
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -95,7 +102,9 @@ EM_JS(double, webAudioStart, (int id, double offsetFrames, double lead, double l
     }
     return when;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, webAudioStop, (int id), {
     var record = Module.q9MusicOutputs[id];
     if (record.source) {
@@ -104,10 +113,12 @@ EM_JS(void, webAudioStop, (int id), {
         record.source = null;
     }
 });
+// clang-format on
 
 // Writes the clock reading into out[0..5]: now (ms), currentTime (0 unless
 // running), the output timestamp's context and performance times (0 where
 // not given), the latency after rendering and the output latency alone (s).
+// clang-format off
 EM_JS(void, webAudioRead, (int id, double* out), {
     var context = Module.q9MusicOutputs[id].context;
     var at = out >> 3;
@@ -120,6 +131,7 @@ EM_JS(void, webAudioRead, (int id, double* out), {
     HEAPF64[at + 4] = running ? (context.outputLatency || 0) + (context.baseLatency || 0) : 0;
     HEAPF64[at + 5] = running ? context.outputLatency || 0 : 0;
 });
+// clang-format on
 
 } // namespace
 

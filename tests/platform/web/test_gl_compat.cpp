@@ -79,9 +79,10 @@ TEST(GlCompat, MipmapChainIsGluBuild2DMipmapsLevelForLevel)
     };
     // The show's picture sizes (scaled down and up), power-of-two ones, odd
     // ones and single rows and columns.
-    const Case cases[] = {{1280, 800, GL_RGB}, {640, 400, GL_RGB},  {1024, 768, GL_RGBA},        {64, 64, GL_RGB},
-                          {256, 32, GL_RGB},   {7, 5, GL_RGBA},     {1, 6, GL_RGB},              {12, 1, GL_RGB},
-                          {3, 1, GL_RGBA},     {96, 80, GL_LUMINANCE_ALPHA}, {2048, 1024, GL_RGB}};
+    const Case cases[] = {
+        {1280, 800, GL_RGB}, {640, 400, GL_RGB}, {1024, 768, GL_RGBA}, {64, 64, GL_RGB}, {256, 32, GL_RGB},
+        {7, 5, GL_RGBA},     {1, 6, GL_RGB},     {12, 1, GL_RGB},      {3, 1, GL_RGBA},  {96, 80, GL_LUMINANCE_ALPHA},
+        {2048, 1024, GL_RGB}};
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
         const int bytes = formatBytes(c.format);
@@ -90,15 +91,16 @@ TEST(GlCompat, MipmapChainIsGluBuild2DMipmapsLevelForLevel)
         GLuint textures[2] = {0, 0};
         glcompat::genTextures(2, textures); // as the web build's glGenTextures
         glBindTexture(GL_TEXTURE_2D, textures[0]);
-        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, bytes, c.width, c.height, c.format, GL_UNSIGNED_BYTE,
-                                    picture.data()), 0);
+        ASSERT_EQ(
+            gluBuild2DMipmaps(GL_TEXTURE_2D, bytes, c.width, c.height, c.format, GL_UNSIGNED_BYTE, picture.data()), 0);
         const std::vector<glcompat::MipLevel> glu = readLevels(c.format);
 
         expectSameLevels(glu, glcompat::gluMipmapChain(picture.data(), c.width, c.height, bytes, 1 << 14),
                          what + " (CPU)");
         glBindTexture(GL_TEXTURE_2D, textures[1]);
         ASSERT_EQ(glcompat::build2DMipmaps(GL_TEXTURE_2D, bytes, c.width, c.height, c.format, GL_UNSIGNED_BYTE,
-                                           picture.data()), 0);
+                                           picture.data()),
+                  0);
         expectSameLevels(glu, readLevels(c.format), what + " (uploaded)");
         glcompat::deleteTextures(2, textures);
     }
@@ -113,9 +115,9 @@ TEST(GlCompat, CameraHelpersMultiplyTheCurrentMatrixAsGluDoes)
     };
     // The scenes' cameras; the star field's up vector is neither unit
     // length nor at right angles to the view.
-    const LookAt looks[] = {{{0, 0, 0}, {0, 0, 100}, {0, 1, 0}},        {{10, 10, 100}, {0, 0, 0}, {0, 1, 0}},
-                            {{0, 0, 0.1}, {0, 0, -2.2}, {0, 1, 0}},     {{200, 200, 200}, {0, 0, 0}, {0, 1, 0}},
-                            {{100, 150, 200}, {0, 0, 0}, {0, 1, 0}},    {{0, 0, -1}, {0, 0, -2}, {0.644, 0.765, 0.7}}};
+    const LookAt looks[] = {{{0, 0, 0}, {0, 0, 100}, {0, 1, 0}},     {{10, 10, 100}, {0, 0, 0}, {0, 1, 0}},
+                            {{0, 0, 0.1}, {0, 0, -2.2}, {0, 1, 0}},  {{200, 200, 200}, {0, 0, 0}, {0, 1, 0}},
+                            {{100, 150, 200}, {0, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 0, -2}, {0.644, 0.765, 0.7}}};
     const double perspectives[][4] = {{45, 1.333, 1, 1000}, {65, 1.333, 0.01, 1900}, {90, 16.0 / 9.0, 0.01, 3}};
     auto compare = [](auto&& glu, auto&& supply, const std::string& what) {
         GLfloat want[16], got[16];
@@ -142,8 +144,8 @@ TEST(GlCompat, CameraHelpersMultiplyTheCurrentMatrixAsGluDoes)
                 "lookAt from " + std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]));
     }
     for (const auto& p : perspectives)
-        compare([&] { gluPerspective(p[0], p[1], p[2], p[3]); },
-                [&] { glcompat::perspective(p[0], p[1], p[2], p[3]); }, "perspective " + std::to_string(p[0]));
+        compare([&] { gluPerspective(p[0], p[1], p[2], p[3]); }, [&] { glcompat::perspective(p[0], p[1], p[2], p[3]); },
+                "perspective " + std::to_string(p[0]));
 }
 
 struct TestMesh {

@@ -221,8 +221,9 @@ void perspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
     if (deltaZ == 0 || sine == 0 || aspect == 0)
         return; // GLU leaves the matrix alone
     const double cotangent = std::cos(radians) / sine;
-    const GLdouble m[16] = {cotangent / aspect, 0, 0, 0, 0, cotangent, 0, 0, 0, 0, -(zFar + zNear) / deltaZ, -1,
-                            0, 0, -2 * zNear * zFar / deltaZ, 0};
+    const GLdouble m[16] = {
+        cotangent / aspect,         0, 0, 0, 0, cotangent, 0, 0, 0, 0, -(zFar + zNear) / deltaZ, -1, 0, 0,
+        -2 * zNear * zFar / deltaZ, 0};
     ::glMultMatrixd(m);
 }
 
