@@ -146,4 +146,13 @@ async function launch(options = {}) {
   }
 }
 
-module.exports = { launch, browserName, chromiumFlags };
+// A new tab of `browser`, brought to the front: Firefox runs no animation
+// frames in a tab behind another, and the page, input actions and waits all
+// wait on frames (Firefox runs stalled now and then for minutes).
+async function openTab(browser) {
+  const page = await browser.newPage();
+  await page.bringToFront();
+  return page;
+}
+
+module.exports = { launch, openTab, browserName, chromiumFlags };

@@ -9,7 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { serveFolder } = require('./static_server.cjs');
-const { launch } = require('./browser.cjs');
+const { launch, openTab } = require('./browser.cjs');
 const { readPng } = require('./picture.cjs');
 
 const [site, show, width = '640', height = '360'] = process.argv.slice(2);
@@ -39,7 +39,7 @@ function siteSizes() {
 async function firstLoadingScreen(server) {
   const browser = await launch({ viewport: { width: Number(width), height: Number(height) } });
   try {
-    const page = await browser.newPage();
+    const page = await openTab(browser);
     const opened = Date.now();
     await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     for (;;) {
@@ -56,7 +56,7 @@ async function firstLoadingScreen(server) {
 async function webBenchmark(server) {
   const browser = await launch({ viewport: { width: Number(width), height: Number(height) } });
   try {
-    const page = await browser.newPage();
+    const page = await openTab(browser);
     await page.goto(`${server.url}?benchmark&width=${width}&height=${height}`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.q9 && window.q9.state === 'finished', { timeout: 1800000 });
     return await page.$eval('#output', (e) => e.textContent);

@@ -10,7 +10,7 @@
 'use strict';
 const fs = require('fs');
 const { serveFolder } = require('./static_server.cjs');
-const { launch } = require('./browser.cjs');
+const { launch, openTab } = require('./browser.cjs');
 
 function options(argv) {
   const [site, out, ...rest] = argv;
@@ -63,7 +63,7 @@ async function play({ site, out, browser: name, start, busy }) {
   const problems = [];
   let clicked = Promise.resolve();
   try {
-    const page = await browser.newPage();
+    const page = await openTab(browser);
     page.on('pageerror', (e) => problems.push(`page error: ${e}`));
     page.on('console', (m) => m.type() === 'error' && console.error(`console error: ${m.text()}`));
     if (busy > 0) await page.evaluateOnNewDocument(busyEverySecond, busy);

@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { serveFolder } = require('./static_server.cjs');
-const { launch } = require('./browser.cjs');
+const { launch, openTab } = require('./browser.cjs');
 const { readPng, meanAbsoluteDifference, structuralSimilarity } = require('./picture.cjs');
 
 const repo = path.resolve(__dirname, '../..');
@@ -32,7 +32,7 @@ async function openPage(query, { webgl = true, autoplay = false, missing = [], b
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (./bootstrap.sh web build)`);
   const server = await serveFolder(site, 0, { missing });
   const browser = await launch({ webgl, autoplay, viewport });
-  const page = await browser.newPage();
+  const page = await openTab(browser);
   const problems = [];
   const requested = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e}`));

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
 const { serveFolder, fileFor } = require('./static_server.cjs');
-const { launch, browserName } = require('./browser.cjs');
+const { launch, openTab, browserName } = require('./browser.cjs');
 
 const folder = path.join(__dirname, 'smoke');
 // The CPU WebGL each draws with: Chromium's own, or Mesa's under Xvfb.
@@ -32,7 +32,7 @@ async function withPage(options, body) {
   const server = await serveFolder(folder);
   const browser = await launch(options);
   try {
-    const page = await browser.newPage();
+    const page = await openTab(browser);
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
