@@ -155,7 +155,9 @@ DecodedImage decodeImageFromMemory(const uint8_t* data, size_t size)
     const size_t height = static_cast<size_t>(source->h);
 
     DecodedImage image;
-    image.storage.resize(rowBytes * height);
+    // A row to spare after the last: GLU's scaling in gluBuild2DMipmaps reads
+    // past the last texel (a picture ending at a page's end crashed there).
+    image.storage.resize(rowBytes * (height + 1));
     if (SDL_MUSTLOCK(source) && SDL_LockSurface(source) != 0)
         return failure(SDL_GetError());
     for (size_t r = 0; r < height; ++r)
