@@ -3,6 +3,8 @@
 #include "capture/frame_timer.h"
 #include "capture/loading_timeline.h"
 
+#include "report_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,22 +14,6 @@
 
 namespace {
 constexpr int every = FrameTimer::showFramesPerBareFrame;
-
-// The report's row that starts with `first`, split into words.
-std::vector<std::string> reportRow(const std::string& report, const std::string& first)
-{
-    std::istringstream lines(report);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> row;
-        for (std::string w; words >> w;)
-            row.push_back(w);
-        if (!row.empty() && row[0] == first)
-            return row;
-    }
-    return {};
-}
 
 std::string printed(const FrameTimer& timer, const std::vector<std::string>& names)
 {

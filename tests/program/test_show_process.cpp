@@ -1,6 +1,8 @@
 #include "picture_file.h"
 #include "show_process.h"
 
+#include "report_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,21 +53,6 @@ TEST(ShowProcess, OfflineRunWritesEveryFrameAndTheFade)
     EXPECT_NEAR(c[1], 0.22 * 255, 1.5);
     EXPECT_NEAR(c[2], 0.425 * 255, 1.5);
     fs::remove_all(dir);
-}
-
-// The words of the report's line that starts with `first`.
-std::vector<std::string> reportRow(const std::string& report, const std::string& first)
-{
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> row;
-        for (std::string w; words >> w;)
-            row.push_back(w);
-        if (!row.empty() && row[0] == first)
-            return row;
-    }
-    return {};
 }
 
 // The benchmark's bare frames fall among the show's own: the frames
