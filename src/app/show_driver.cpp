@@ -36,7 +36,8 @@ CaptureSettings captureSettings(const ShowOptions& options)
 
 ShowDriver::ShowDriver(GLWindow& w, platform::ShowClock& c, Capture& cap, const ShowOptions& o, bool startWhenLoaded)
     : window(w), clock(c), capture(cap), options(o), autoStart(startWhenLoaded),
-      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline()), music(c.virtualTime() ? &c : nullptr)
+      loading(w, assets, caption, w.width(), w.height(), cap.loadingTimeline()),
+      music(c.virtualTime() ? MusicMode::offline : MusicMode::live)
 {
     window.setFrameSink(&capture);
 }
@@ -153,7 +154,6 @@ void ShowDriver::stepPlaying(std::optional<int64_t> seenNs)
 void ShowDriver::beginShowFrames()
 {
     capture.setPhase(Capture::Phase::show);
-    framesFrom = clock.ticks();
     framesShown = 0;
 }
 
@@ -161,8 +161,11 @@ void ShowDriver::showFramePresented()
 {
     capture.showFramePresented(frames->lastShowTime());
     ++framesShown;
+    // Frame n is due offlineFrameTime(n) after the first: the clock steps
+    // there from the last frame's tick (nothing else moves it meanwhile).
     if (clock.virtualTime())
-        clock.setTicks(framesFrom + offlineFrameTime(framesShown, options.fps));
+        clock.setTicks(clock.ticks() + offlineFrameTime(framesShown, options.fps) -
+                       offlineFrameTime(framesShown - 1, options.fps));
 }
 
 void ShowDriver::finish(bool playedToEnd, int exitStatus)

@@ -96,7 +96,6 @@ private:
     int status = 0;
     bool ended = false;
     std::optional<SceneState> firstPlay; // as the scenes stood when the show first started
-    uint32_t framesFrom = 0;             // the tick of the play's first show frame
     int framesShown = 0;                 // of this play
     std::string captureError;
     MusicSession music; // last: the audio thread stops before anything else goes

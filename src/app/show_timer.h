@@ -8,9 +8,11 @@ namespace platform {
 class ShowClock;
 }
 
-// Offline, show time is the clock's ticks since the show started, as ever.
-// Live, it is the music heard at the moment the frame is seen (see
-// musicHeardNs); without music it runs on the clock from the start.
+// The one place that knows when the show started. Offline, show time is
+// the clock's ticks since then, as ever, and the music is told how far it
+// has played (musicPlayedFor). Live, it is the music heard at the moment the
+// frame is seen (see musicHeardNs); without music it runs on the clock from
+// the start.
 class ShowTimer {
 public:
     // The show is at `startMs` now; `clock` must outlive the timer.
@@ -22,6 +24,7 @@ public:
 
 private:
     const platform::ShowClock& clock;
-    uint32_t showStart; // the tick at show time 0
+    uint32_t musicFromMs; // the show time the music started at
+    uint32_t showStart;   // the tick at show time 0
     platform::HeardClock withoutMusic;
 };

@@ -29,7 +29,7 @@ constexpr int chunkFrames = 1024;
 // The output is declared last: it is closed first, so that its audio
 // thread has stopped before the decoder and buffers it reads go.
 struct MusicPlayer {
-    const platform::ShowClock* offlineClock = nullptr;
+    bool offline = false;
     bool initialised = false;
     bool triedPreparing = false;
     bool prepared = false; // the output holds the stream, ready to start
@@ -42,9 +42,8 @@ struct MusicPlayer {
     std::array<float, chunkFrames * 2> chunk{};
     std::array<float, audio::spectrumFftSize> window{};
     bool playing = false;
-    // Offline: where the clock started and at which stream frame.
-    uint32_t startTick = 0;
-    int64_t startFrame = 0;
+    int64_t startFrame = 0; // where playMusic started the stream
+    uint32_t playedMs = 0;  // offline: since then, as musicPlayedFor said
     // The frame heard that the show last asked for: its spectrum's.
     std::optional<int64_t> frameAsked;
     platform::MusicOutput output;
@@ -109,7 +108,7 @@ bool openStream(MusicPlayer& p, const char* fileName)
     if (!p.decoder.open(fileName))
         return false;
     p.fileName = fileName;
-    if (!p.offlineClock && (p.outputRate != p.decoder.rate() || platform::MusicOutput::takesWholeStream()))
+    if (!p.offline && (p.outputRate != p.decoder.rate() || platform::MusicOutput::takesWholeStream()))
         p.initialised = openOutput(p, p.decoder.rate(), p.decoder.totalFrames());
     return p.initialised;
 }
@@ -120,7 +119,7 @@ bool openStream(MusicPlayer& p, const char* fileName)
 void decodeUpTo(MusicPlayer& p, int64_t frame)
 {
     const int64_t keep = audio::SampleHistory::capacity / 2;
-    if (!p.offlineClock && frame - p.history.end() > keep && p.decoder.seekFrame(frame - keep))
+    if (!p.offline && frame - p.history.end() > keep && p.decoder.seekFrame(frame - keep))
         p.history.restartAt(p.decoder.positionFrame());
     while (p.history.end() < frame)
         decodeChunk(p, static_cast<int>(std::min<int64_t>(chunkFrames, frame - p.history.end())));
@@ -130,10 +129,10 @@ int64_t nsToFrames(int64_t ns, int rate) { return ns * rate / 1'000'000'000; }
 
 } // namespace
 
-MusicSession::MusicSession(const platform::ShowClock* offlineClock)
+MusicSession::MusicSession(MusicMode mode)
 {
     shutdownMusic();
-    ensurePlayer().offlineClock = offlineClock;
+    ensurePlayer().offline = mode == MusicMode::offline;
 }
 
 MusicSession::~MusicSession() { shutdownMusic(); }
@@ -144,7 +143,7 @@ void initMusic(void* window)
     MusicPlayer& p = ensurePlayer();
     if (p.initialised)
         return; // opened while loading
-    if (p.offlineClock) {
+    if (p.offline) {
         p.initialised = true;
         return;
     }
@@ -166,7 +165,7 @@ void loadMusic(const char* fileName)
 bool prepareMusic(const char* fileName)
 {
     MusicPlayer& p = ensurePlayer();
-    if (p.offlineClock || !platform::MusicOutput::takesWholeStream())
+    if (p.offline || !platform::MusicOutput::takesWholeStream())
         return true;
     if (!p.initialised) {
         // Quietly: what fails here, initMusic and loadMusic say at the start.
@@ -207,9 +206,8 @@ bool playMusic(double startSeconds)
     }
     p.playing = true;
     p.frameAsked.reset();
-    if (p.offlineClock)
-        p.startTick = p.offlineClock->ticks();
-    else
+    p.playedMs = 0;
+    if (!p.offline)
         p.output.start(p.startFrame);
     return ok;
 }
@@ -220,13 +218,17 @@ std::optional<int64_t> musicHeardNs(int64_t momentNs)
         return std::nullopt;
     MusicPlayer& p = *player;
     const int rate = p.decoder.rate();
-    if (p.offlineClock) {
-        const uint32_t elapsed = p.offlineClock->ticks() - p.startTick;
-        return p.startFrame * 1'000'000'000 / rate + static_cast<int64_t>(elapsed) * 1'000'000;
-    }
+    if (p.offline)
+        return p.startFrame * 1'000'000'000 / rate + static_cast<int64_t>(p.playedMs) * 1'000'000;
     const int64_t ns = p.output.heardNs(momentNs);
     p.frameAsked = nsToFrames(ns, rate);
     return ns;
+}
+
+void musicPlayedFor(uint32_t ms)
+{
+    if (player && player->offline)
+        player->playedMs = ms;
 }
 
 int64_t musicHeardFrame()
@@ -234,10 +236,8 @@ int64_t musicHeardFrame()
     if (!player || musicStream == 0 || !player->playing)
         return 0;
     MusicPlayer& p = *player;
-    if (p.offlineClock) {
-        const uint32_t elapsed = p.offlineClock->ticks() - p.startTick;
-        return p.startFrame + static_cast<int64_t>(elapsed) * p.decoder.rate() / 1000;
-    }
+    if (p.offline)
+        return p.startFrame + static_cast<int64_t>(p.playedMs) * p.decoder.rate() / 1000;
     const int64_t heard =
         p.frameAsked ? *p.frameAsked : nsToFrames(p.output.heardNs(platform::monotonicNs()), p.decoder.rate());
     // Where the audio thread decodes, nothing beyond what it has handed to
@@ -252,7 +252,7 @@ uint32_t getMusicSpectrum(float* buffer)
     MusicPlayer& p = *player;
     const int64_t heard = musicHeardFrame();
     // Where no audio thread decodes, this thread does, as far as is heard.
-    if (p.offlineClock || platform::MusicOutput::takesWholeStream())
+    if (p.offline || platform::MusicOutput::takesWholeStream())
         decodeUpTo(p, heard);
     for (int attempt = 0; attempt < 4; ++attempt)
         if (p.history.copyWindow(heard, p.window.data(), audio::spectrumFftSize))
@@ -266,7 +266,7 @@ void stopMusic()
     if (!player)
         return;
     player->playing = false;
-    if (!player->offlineClock)
+    if (!player->offline)
         player->output.stop();
     musicStream = 0;
 }

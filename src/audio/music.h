@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
-class ShowClock;
-}
-
 // The stream handle: 0 while no stream exists.
 extern uint32_t musicStream;
 // Owner window of the music's message boxes.
@@ -33,24 +29,32 @@ bool prepareMusic(const char* fileName);
 // seek did not happen.
 bool playMusic(double startSeconds);
 // Fills 256 magnitudes into `buffer`, of the music at the position
-// musicHeardNs last gave (the frame being drawn), or heard now when it has
-// not been asked since playMusic; returns the bytes written, or 0xFFFFFFFF
-// (and leaves the buffer alone) without a stream.
+// musicHeardNs (live) or musicPlayedFor (offline) last gave, the frame being
+// drawn, or heard now when it has not been asked since playMusic; returns
+// the bytes written, or 0xFFFFFFFF (and leaves the buffer alone) without a
+// stream.
 uint32_t getMusicSpectrum(float* buffer);
 // Nanoseconds of the stream heard at `momentNs` (platform::monotonicNs's
-// clock), see platform::MusicOutput::heardNs; offline, where the clock has
-// moved the music since playMusic. Nothing while no stream plays.
+// clock), see platform::MusicOutput::heardNs; offline, the position
+// musicPlayedFor last gave. Nothing while no stream plays.
 std::optional<int64_t> musicHeardNs(int64_t momentNs);
+// Offline, where nothing plays: the frame being drawn is `ms` of show time
+// after playMusic's position. The show's timer says so each frame, since
+// only it knows when the show started. Ignored live.
+void musicPlayedFor(uint32_t ms);
 
-// The process's one music player for as long as it lives, made in its mode:
-// given a clock, offline (no sound; the position heard follows the clock
-// from the moment playMusic ran; the clock must outlive the session), else
-// on the audio device. The functions above act on it; without one they make
-// a player for the audio device. Destroying it shuts the music down
-// (shutdownMusic). Main thread; one at a time.
+enum class MusicMode {
+    live,    // on the audio device (desktop) or the page's Web Audio
+    offline, // nothing plays; the position is what musicPlayedFor says
+};
+
+// The process's one music player for as long as it lives, made in its
+// mode. The functions above act on it; without one they make a live player.
+// Destroying it shuts the music down (shutdownMusic). Main thread; one at a
+// time.
 class MusicSession {
 public:
-    explicit MusicSession(const platform::ShowClock* offlineClock);
+    explicit MusicSession(MusicMode mode);
     ~MusicSession();
     MusicSession(const MusicSession&) = delete;
     MusicSession& operator=(const MusicSession&) = delete;

@@ -1,7 +1,6 @@
 #include "audio/music.h"
 #include "ogg_fixture.h"
 #include "message_boxes.h"
-#include "platform/tick_clock.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -57,13 +56,12 @@ void playLiveOnTheDummyDevice(const std::string& path)
 TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
 {
     const std::string path = writeSineThenSilence(20, 0.9f);
-    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    const MusicSession session(&clock);
+    const MusicSession session(MusicMode::offline);
     initMusic(nullptr);
     loadMusic(path.c_str());
     ASSERT_NE(musicStream, 0u);
     playMusic(0.0);
-    clock.setTicks(600000 + 1000); // one second in: inside the sine
+    musicPlayedFor(1000); // one second in: inside the sine
     float spectrum[musicSpectrumSize] = {};
     ASSERT_EQ(getMusicSpectrum(spectrum), musicSpectrumSize * sizeof(float));
     int peak = 0;
@@ -80,12 +78,12 @@ TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
     EXPECT_LT(spectrum[23], 0.02f);
     EXPECT_LT(spectrum[17], 0.02f);
 
-    clock.setTicks(600000 + 3000); // in the silence
+    musicPlayedFor(3000); // in the silence
     ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     for (int i = 0; i < musicSpectrumSize; ++i)
         EXPECT_LT(spectrum[i], 1e-4f) << i;
 
-    clock.setTicks(600000 + 10000); // past the end of the stream
+    musicPlayedFor(10000); // past the end of the stream
     ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
     for (int i = 0; i < musicSpectrumSize; ++i)
         EXPECT_EQ(spectrum[i], 0.0f) << i;
@@ -95,12 +93,11 @@ TEST(MusicSpectrum, SineCentredOnABinPeaksThereWithHannNeighbours)
 TEST(MusicSpectrum, StartPositionSeeksIntoTheStream)
 {
     const std::string path = writeSineThenSilence(40, 0.8f);
-    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    const MusicSession session(&clock);
+    const MusicSession session(MusicMode::offline);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(2.5); // into the silence
-    clock.setTicks(600000 + 100);
+    musicPlayedFor(100);
     float spectrum[musicSpectrumSize] = {};
     getMusicSpectrum(spectrum);
     EXPECT_LT(spectrum[40], 1e-3f);
@@ -111,8 +108,7 @@ TEST(MusicSpectrum, StartPositionSeeksIntoTheStream)
 TEST(MusicFailures, MissingFileShowsTwoBoxesInOrderAndStaysSilent)
 {
     MessageBoxRecorder boxes;
-    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    const MusicSession session(&clock);
+    const MusicSession session(MusicMode::offline);
     initMusic(nullptr);
     loadMusic("no-such-music.ogg");
     playMusic(0.0);
@@ -130,7 +126,7 @@ TEST(MusicFailures, NoAudioDeviceShowsAllThreeBoxes)
     const std::string path = writeSineThenSilence(10, 0.5f);
     setenv("SDL_AUDIODRIVER", "q9-no-such-driver", 1);
     MessageBoxRecorder boxes;
-    const MusicSession session(nullptr);
+    const MusicSession session(MusicMode::live);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
@@ -232,16 +228,15 @@ TEST_P(MusicAtOtherRates, ToneKeepsItsPitchAndLength)
     float spectrum[musicSpectrumSize] = {};
 
     // Offline, on the clock: the tone lasts exactly its second.
-    platform::ShowClock clock = platform::ShowClock::virtualAt(600000);
-    const MusicSession session(&clock);
+    const MusicSession session(MusicMode::offline);
     initMusic(nullptr);
     loadMusic(path.c_str());
     playMusic(0.0);
-    clock.setTicks(600000 + 950);
+    musicPlayedFor(950);
     getMusicSpectrum(spectrum);
     EXPECT_EQ(peakBin(spectrum), toneBin);
     EXPECT_GT(spectrum[toneBin], 0.3f);
-    clock.setTicks(600000 + 1050 + 512 * 1000 / streamRate);
+    musicPlayedFor(1050 + 512 * 1000 / streamRate);
     getMusicSpectrum(spectrum);
     EXPECT_LT(spectrum[toneBin], 0.01f) << "the tone outlasted its second";
     shutdownMusic();
