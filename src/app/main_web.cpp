@@ -6,6 +6,7 @@
 #include "app/show_setup.h"
 #include "platform/arguments.h"
 #include "platform/message_box.h"
+#include "platform/web/page.h"
 #include "window/display_period.h"
 
 #include <emscripten.h>
@@ -41,20 +42,6 @@ const char* stateName(ShowDriver::State state)
     return "";
 }
 
-// clang-format off
-EM_JS(void, tellPage, (const char* state, int status), {
-    if (Module.q9State)
-        Module.q9State(UTF8ToString(state), status);
-});
-// clang-format on
-
-// clang-format off
-EM_JS(void, bindPage, (void* show), {
-    if (Module.q9Bind)
-        Module.q9Bind(show);
-});
-// clang-format on
-
 // An offline run (frames, benchmark) or a failed show ends for good: its
 // frames and table are complete, and the page stops stepping.
 void endRun(WebShow& show)
@@ -84,7 +71,7 @@ EM_BOOL frame(double startedMs, void* arg)
     if (state != show.told || !show.toldOnce || ends) {
         show.told = state;
         show.toldOnce = true;
-        tellPage(stateName(state), show.driver.exitStatus());
+        platform::tellPage(stateName(state), show.driver.exitStatus());
     }
     return show.over ? EM_FALSE : EM_TRUE;
 }
@@ -114,7 +101,7 @@ int main(int argc, char** argv)
     const ShowOptions options = scanArguments(args, OptionSpelling::address);
     if (!options.error.empty()) {
         platform::showMessageBox(options.error.c_str(), "Quorblestration 9");
-        tellPage("refused", 1);
+        platform::tellPage("refused", 1);
         return 1;
     }
     // The page fetches the files into the start folder "/", the data root.
@@ -132,7 +119,7 @@ int main(int argc, char** argv)
         return 1; // the page shows the message
     }
     WebShow show{built->options(), built->driver()};
-    bindPage(&show);
+    platform::bindPage(&show);
     emscripten_request_animation_frame_loop(frame, &show);
     // Never returns: main's objects live as long as the page.
     emscripten_unwind_to_js_event_loop();
