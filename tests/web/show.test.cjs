@@ -160,11 +160,21 @@ describe('a live page', () => {
         assert.ok(entry[1] >= log[i - 1][1], `entry ${i}: show time went back`);
       }
     }
-    // Over the last two seconds show time runs at the speed of the moments seen.
+    // Over the last three seconds show time runs at the speed of the moments
+    // seen: the median over half-second stretches, so that a gap in the
+    // browser's own sound output (the picture waits for the music, as it
+    // should) does not count, while a wrong rate shows in every stretch.
     const last = log[log.length - 1];
-    const earlier = log.find((e) => e[0] >= last[0] - 2000);
-    const speed = (last[1] - earlier[1]) / (last[0] - earlier[0]);
-    assert.ok(speed > 0.9 && speed < 1.1, `show time ran at ${speed} of real time`);
+    const recent = log.filter((e) => e[0] >= last[0] - 3000);
+    const speeds = [];
+    for (const [i, e] of recent.entries()) {
+      const later = recent.slice(i).find((f) => f[0] >= e[0] + 500);
+      if (later) speeds.push((later[1] - e[1]) / (later[0] - e[0]));
+    }
+    speeds.sort((a, b) => a - b);
+    const speed = speeds[Math.floor(speeds.length / 2)];
+    assert.ok(speeds.length >= 10, `${speeds.length} half-second stretches logged`);
+    assert.ok(speed > 0.9 && speed < 1.1, `show time ran at ${speed} of real time (stretches ${speeds[0]} to ${speeds[speeds.length - 1]})`);
     // Seen a frame or two from now, behind what the context has rendered by
     // no more than the latency the context reports (headless Chromium's
     // output buffers 300 ms and says so in its output timestamp; Firefox
