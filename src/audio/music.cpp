@@ -43,8 +43,8 @@ struct MusicPlayer {
     std::array<float, audio::spectrumFftSize> window{};
     bool playing = false;
     int64_t startFrame = 0; // where playMusic started the stream
-    uint32_t playedMs = 0;  // offline: since then, as musicPlayedFor said
-    // The frame heard that the show last asked for: its spectrum's.
+    // The frame being drawn, as the show last asked for it (live) or said it
+    // (offline): its spectrum's.
     std::optional<int64_t> frameAsked;
     platform::MusicOutput output;
 };
@@ -206,7 +206,6 @@ bool playMusic(double startSeconds)
     }
     p.playing = true;
     p.frameAsked.reset();
-    p.playedMs = 0;
     if (!p.offline)
         p.output.start(p.startFrame);
     return ok;
@@ -219,7 +218,7 @@ std::optional<int64_t> musicHeardNs(int64_t momentNs)
     MusicPlayer& p = *player;
     const int rate = p.decoder.rate();
     if (p.offline)
-        return p.startFrame * 1'000'000'000 / rate + static_cast<int64_t>(p.playedMs) * 1'000'000;
+        return p.frameAsked.value_or(p.startFrame) * 1'000'000'000 / rate;
     const int64_t ns = p.output.heardNs(momentNs);
     p.frameAsked = nsToFrames(ns, rate);
     return ns;
@@ -227,8 +226,8 @@ std::optional<int64_t> musicHeardNs(int64_t momentNs)
 
 void musicPlayedFor(uint32_t ms)
 {
-    if (player && player->offline)
-        player->playedMs = ms;
+    if (player && player->offline && player->playing)
+        player->frameAsked = player->startFrame + static_cast<int64_t>(ms) * player->decoder.rate() / 1000;
 }
 
 int64_t musicHeardFrame()
@@ -236,13 +235,13 @@ int64_t musicHeardFrame()
     if (!player || musicStream == 0 || !player->playing)
         return 0;
     MusicPlayer& p = *player;
-    if (p.offline)
-        return p.startFrame + static_cast<int64_t>(p.playedMs) * p.decoder.rate() / 1000;
-    const int64_t heard =
-        p.frameAsked ? *p.frameAsked : nsToFrames(p.output.heardNs(platform::monotonicNs()), p.decoder.rate());
+    // Offline nothing plays: until the show says otherwise, the start is heard.
+    const int64_t heard = p.frameAsked ? *p.frameAsked
+                          : p.offline  ? p.startFrame
+                                       : nsToFrames(p.output.heardNs(platform::monotonicNs()), p.decoder.rate());
     // Where the audio thread decodes, nothing beyond what it has handed to
     // the output has been heard (the position may run on the clock).
-    return platform::MusicOutput::takesWholeStream() ? heard : std::min(heard, p.history.end());
+    return p.offline || platform::MusicOutput::takesWholeStream() ? heard : std::min(heard, p.history.end());
 }
 
 uint32_t getMusicSpectrum(float* buffer)
