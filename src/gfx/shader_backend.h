@@ -80,8 +80,4 @@ const char* getErrorString(Error error);
 // last program creation or load in `context`; empty when it had none.
 const char* getLastListing(Context* context);
 
-// Whether a GL_SHADING_LANGUAGE_VERSION string ("major.minor[ vendor]")
-// names 1.20 or later; false for null or anything else.
-bool shadingLanguageOffers120(const char* versionString);
-
 } // namespace shader

@@ -24,7 +24,6 @@ struct Parameter {
 struct Program {
     Context* context = nullptr;
     Profile profile = Profile::fragment;
-    std::string entry;
     GLuint shaderObject = 0;
     bool loaded = false;
 };

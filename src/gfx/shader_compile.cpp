@@ -167,7 +167,6 @@ Program* createProgramFromFile(Context* context, const char* path, Profile profi
     auto program = std::make_unique<Program>();
     program->context = context;
     program->profile = profile;
-    program->entry = entry;
     program->shaderObject = object;
     context->programs.push_back(std::move(program));
     return context->programs.back().get();

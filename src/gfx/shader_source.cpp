@@ -91,6 +91,4 @@ std::string stageText(Profile profile, const char* entry, const std::string& sou
 
 } // namespace detail
 
-bool shadingLanguageOffers120(const char* versionString) { return platform::shadingLanguageOffers120(versionString); }
-
 } // namespace shader

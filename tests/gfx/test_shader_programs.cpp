@@ -1,6 +1,7 @@
 #include "gfx/shader_programs.h"
 #include "gl_fixture.h"
 #include "message_boxes.h"
+#include "platform/shader_dialect.h"
 
 #include <gtest/gtest.h>
 
@@ -334,5 +335,5 @@ TEST(ShaderDriver, ShadingLanguageVersionStrings)
     const Case cases[] = {{"1.20", true},  {"1.10", false}, {"4.50", true},       {"1.30 NVIDIA", true}, {"1.2", true},
                           {"1.00", false}, {"", false},     {"GLSL 1.20", false}, {nullptr, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(shader::shadingLanguageOffers120(c.version), c.offers) << (c.version ? c.version : "null");
+        EXPECT_EQ(platform::shadingLanguageOffers120(c.version), c.offers) << (c.version ? c.version : "null");
 }

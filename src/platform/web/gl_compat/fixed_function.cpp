@@ -91,37 +91,41 @@ void drawExpanded(FixedFunctionState& s, GLenum mode, bool sphere)
 
 } // namespace
 
+namespace {
+// The switch this file keeps for `cap`, or null for the ones GL keeps: those
+// calls, by far the most, pass straight through without a context lookup.
+bool* keptCap(GLenum cap)
+{
+    switch (cap) {
+    case GL_TEXTURE_GEN_S: return &currentContext().fixedFunction.genS;
+    case GL_TEXTURE_GEN_T: return &currentContext().fixedFunction.genT;
+    case GL_NORMALIZE: return &currentContext().fixedFunction.normalize;
+    default: return nullptr;
+    }
+}
+} // namespace
+
 void enable(GLenum cap)
 {
-    FixedFunctionState& s = currentContext().fixedFunction;
-    switch (cap) {
-    case GL_TEXTURE_GEN_S: s.genS = true; break;
-    case GL_TEXTURE_GEN_T: s.genT = true; break;
-    case GL_NORMALIZE: s.normalize = true; break;
-    default: ::glEnable(cap); break;
-    }
+    if (bool* kept = keptCap(cap))
+        *kept = true;
+    else
+        ::glEnable(cap);
 }
 
 void disable(GLenum cap)
 {
-    FixedFunctionState& s = currentContext().fixedFunction;
-    switch (cap) {
-    case GL_TEXTURE_GEN_S: s.genS = false; break;
-    case GL_TEXTURE_GEN_T: s.genT = false; break;
-    case GL_NORMALIZE: s.normalize = false; break;
-    default: ::glDisable(cap); break;
-    }
+    if (bool* kept = keptCap(cap))
+        *kept = false;
+    else
+        ::glDisable(cap);
 }
 
 GLboolean isEnabled(GLenum cap)
 {
-    const FixedFunctionState& s = currentContext().fixedFunction;
-    switch (cap) {
-    case GL_TEXTURE_GEN_S: return s.genS ? GL_TRUE : GL_FALSE;
-    case GL_TEXTURE_GEN_T: return s.genT ? GL_TRUE : GL_FALSE;
-    case GL_NORMALIZE: return s.normalize ? GL_TRUE : GL_FALSE;
-    default: return ::glIsEnabled(cap);
-    }
+    if (const bool* kept = keptCap(cap))
+        return *kept ? GL_TRUE : GL_FALSE;
+    return ::glIsEnabled(cap);
 }
 
 void pushAttrib(GLbitfield mask)
@@ -167,9 +171,10 @@ void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 
 void getFloatv(GLenum pname, GLfloat* params)
 {
-    if (pname == GL_CURRENT_COLOR)
-        std::copy(currentContext().fixedFunction.colour.begin(), currentContext().fixedFunction.colour.end(), params);
-    else
+    if (pname == GL_CURRENT_COLOR) {
+        const auto& colour = currentContext().fixedFunction.colour;
+        std::copy(colour.begin(), colour.end(), params);
+    } else
         ::glGetFloatv(pname, params);
 }
 

@@ -110,8 +110,8 @@ void texEnvf(GLenum target, GLenum pname, GLfloat param)
 
 void bindTexture(GLenum target, GLuint texture)
 {
-    TextureRecords& s = currentContext().textures;
     if (target == GL_TEXTURE_2D && texture == 0) {
+        TextureRecords& s = currentContext().textures;
         if (s.defaultTexture == 0 || !::glIsTexture(s.defaultTexture))
             genTextures(1, &s.defaultTexture);
         texture = s.defaultTexture;
