@@ -1,11 +1,15 @@
-// The page in a real browser on a real PulseAudio server, the sink's monitor
-// recorded: the music is heard without gaps, and each frame the page shows
-// is drawn for the music heard when it is seen, also when the page's thread
-// is busy. tests/web/play_page.cjs plays the page and hands over its frame
-// log. The site is the one configured (Q9_WEB_SITE), or Q9_SITE's.
+// The page in a real browser window on a real X server (Xvfb) and a real
+// PulseAudio server, the sink's monitor recorded and the screen grabbed:
+// the music is heard without gaps, each frame the page shows is drawn for
+// the music heard when it is seen, and the show's hard cuts appear on the
+// screen with the music heard then, also when the page's thread is busy.
+// tests/web/play_page.cjs plays the page and hands over its frame log. The
+// site is the one configured (Q9_WEB_SITE), or Q9_SITE's.
 #include "heard_music.h"
 #include "pulse_server.h"
+#include "screen_grab.h"
 #include "show_process.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +31,10 @@ namespace {
 
 constexpr int rate = MonitorRecording::rate;
 constexpr int showEndMs = 86000;
-// Long enough for a dozen busy spells and the show's last cuts; short
-// enough for the suite.
-constexpr int startMs = 60000;
+// From the star field on: long enough for dozens of busy spells and five
+// cuts that change the whole picture at once; short enough for the suite.
+constexpr int startMs = 43000;
+const std::vector<uint32_t> cutsMs = {44000, 48000, 54000, 70000, 80000};
 
 int64_t msToFrames(double ms) { return static_cast<int64_t>(ms * rate / 1000.0); }
 double framesToMs(int64_t frames) { return static_cast<double>(frames) * 1000.0 / rate; }
@@ -64,11 +69,10 @@ std::string nodeModules()
 std::string missingProgram(const PageRun& run)
 {
     const std::string browser = envOr(run.browser == "firefox" ? "Q9_FIREFOX" : "Q9_CHROMIUM", run.executable);
-    for (const std::string& program : {std::string("node"), std::string("pulseaudio"), std::string("parec"), browser})
+    for (const std::string& program : {std::string("node"), std::string("pulseaudio"), std::string("parec"),
+                                       std::string("Xvfb"), std::string("ffmpeg"), browser})
         if (!commandExists(program.c_str()))
             return program;
-    if (run.browser == "firefox" && !commandExists("Xvfb"))
-        return "Xvfb";
     const std::string modules = nodeModules();
     if (!std::filesystem::exists(modules + "/puppeteer-core"))
         return "puppeteer-core in " + modules + " (web/install-test-tools.sh)";
@@ -102,17 +106,21 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
     ASSERT_TRUE(std::filesystem::exists(site + "/index.html")) << "no site in " << site;
     PulseServer pulse;
     ASSERT_FALSE(pulse.server().empty()) << "the PulseAudio server did not start";
+    XvfbServer x(800, 600);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
 
     const std::string log = (std::filesystem::temp_directory_path() /
                              ("q9pageframes_" + std::to_string(::getpid()) + "_" + param.name + ".txt"))
                                 .string();
     MonitorRecording recording(pulse);
+    ScreenGrab grab(x.display());
+    ASSERT_TRUE(grab.started());
     std::string err;
     int status = -1;
     {
         ShowChild player({std::string(Q9_SOURCE_DIR) + "/tests/web/play_page.cjs", site, log,
                           "--browser=" + param.browser, "--start=" + std::to_string(startMs),
-                          "--busy=" + std::to_string(param.busyMs)},
+                          "--busy=" + std::to_string(param.busyMs), "--display=" + x.display()},
                          childEnvironment(pulse), "node");
         // Loading, the show's last 26 s and closing; a starved machine takes longer.
         if (!player.waitFor(std::chrono::minutes(6))) {
@@ -124,6 +132,7 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
         err = player.err();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    grab.stop();
     recording.stop();
     std::vector<FrameTime> frames = readFrameLog(log);
     std::filesystem::remove(log);
@@ -144,6 +153,12 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
     const int64_t untilNs = recordedFrameNs(recording, last.recEnd);
     std::erase_if(frames, [&](const FrameTime& f) { return f.ns > untilNs; });
     const std::vector<double> ahead = pictureAhead(frames, heard, recording.frameZeroNs(), rate, fromNs);
+    const std::vector<CutSeen> cuts = findCuts(grab.pictures(), heard, recording.frameZeroNs(), rate, cutsMs);
+    const std::vector<double> seen = cutOffsets(cuts);
+    std::printf("%s, as seen: picture minus sound at %zu of %zu cuts (ms) median %.1f, from %.1f to %.1f; "
+                "%zu pictures grabbed\n%s",
+                param.name, cuts.size(), cutsMs.size(), quantile(seen, 0.5), quantile(seen, 0), quantile(seen, 1),
+                grab.pictures().size(), describeCuts(cuts).c_str());
     std::printf("%s: picture minus sound (ms) median %.1f, p5 %.1f, p95 %.1f over %zu frames; "
                 "%d gaps, silence inserted %.0f ms, music dropped %.0f ms; heard span minus music span %.0f ms "
                 "(%.1f s of music)\n%s",
@@ -163,6 +178,13 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
     EXPECT_LE(heard.droppedFrames(), heard.insertedFrames()) << "music skipped";
     ASSERT_GT(ahead.size(), 100u) << "too few frames while the music played";
     EXPECT_LT(std::abs(quantile(ahead, 0.5)), 30.0) << "the picture does not keep to the music heard";
+    // As the viewer sees it: a cut may be lost to a stall of the grab, most
+    // must be seen, each within a quarter of a second of the music heard
+    // (old faults: the picture seconds off, music gaps seconds long).
+    ASSERT_GT(grab.pictures().size(), 60u * 20) << "the screen was not grabbed\n" << grab.log();
+    ASSERT_GE(cuts.size(), cutsMs.size() - 1) << describeCuts(cuts);
+    for (const CutSeen& c : cuts)
+        EXPECT_LT(std::abs(c.pictureMinusSoundMs), 250.0) << "cut at " << c.showMs << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, WebSync,

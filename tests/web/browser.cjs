@@ -106,24 +106,30 @@ function closingAlso(browser, stops) {
 // `sound`: a PulseAudio client's environment (PULSE_SERVER and its folders)
 // to play through. Without it Chromium is muted, as puppeteer leaves it, and
 // Firefox gets a null-sink server of its own: with no sound server its
-// audio contexts never run.
+// audio contexts never run. `display`: an X display (":N") the caller owns,
+// to draw in a real window on it, where the screen can be seen from outside
+// (Chromium too, which is otherwise headless); without it Firefox gets an
+// Xvfb of its own.
 async function launch(options = {}) {
   const name = browserName(options.browser);
   const viewport = options.viewport || { width: 640, height: 360 };
   if (name === 'chromium') {
+    const windowed = options.display ? ['--window-position=0,0', `--window-size=${viewport.width},${viewport.height}`,
+      '--kiosk'] : [];
     return puppeteer().launch({
       executablePath: process.env.Q9_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: chromiumFlags(options),
-      ignoreDefaultArgs: options.sound ? ['--mute-audio'] : [],
-      env: { ...process.env, ...options.sound },
+      headless: !options.display,
+      args: [...chromiumFlags(options), ...windowed],
+      // In a window, no bar saying the browser is automated over the page.
+      ignoreDefaultArgs: [...(options.sound ? ['--mute-audio'] : []), ...(options.display ? ['--enable-automation'] : [])],
+      env: { ...process.env, ...options.sound, ...(options.display ? { DISPLAY: options.display } : {}) },
       defaultViewport: viewport,
     });
   }
   const stops = [];
   try {
-    const display = await startXvfb();
-    stops.push(display.stop);
+    const display = options.display ? { display: options.display } : await startXvfb();
+    if (display.stop) stops.push(display.stop);
     let sound = options.sound;
     if (!sound) {
       const pulse = await startPulse();

@@ -2,10 +2,11 @@
 // (tests/program/test_web_sync.cpp), and writes the page's frame log with the
 // times on CLOCK_MONOTONIC: one line per presented show frame,
 // "<ns when it is seen> <show time ms>".
-//   node play_page.cjs SITE OUT [--browser=NAME] [--start=MS] [--busy=MS]
+//   node play_page.cjs SITE OUT [--browser=NAME] [--start=MS] [--busy=MS] [--display=:N]
 // The browser plays through the PulseAudio server that PULSE_SERVER (with
 // XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH and HOME) names. --busy=MS keeps the
-// page's thread busy for MS every second. Exits 0 once the show has
+// page's thread busy for MS every second. --display draws in a real window
+// on that X display, filling its screen. Exits 0 once the show has
 // finished and the log is written; otherwise says why on stderr.
 'use strict';
 const fs = require('fs');
@@ -14,13 +15,14 @@ const { launch, openTab } = require('./browser.cjs');
 
 function options(argv) {
   const [site, out, ...rest] = argv;
-  const named = { browser: undefined, start: 0, busy: 0 };
+  const named = { browser: undefined, start: 0, busy: 0, display: undefined };
   for (const arg of rest) {
-    const [, name, value] = /^--(browser|start|busy)=(.*)$/.exec(arg) || [];
+    const [, name, value] = /^--(browser|start|busy|display)=(.*)$/.exec(arg) || [];
     if (!name) throw new Error(`unknown argument ${arg}`);
-    named[name] = name === 'browser' ? value : Number(value);
+    named[name] = ['browser', 'display'].includes(name) ? value : Number(value);
   }
-  if (!site || !out) throw new Error('usage: node play_page.cjs SITE OUT [--browser=NAME] [--start=MS] [--busy=MS]');
+  if (!site || !out)
+    throw new Error('usage: node play_page.cjs SITE OUT [--browser=NAME] [--start=MS] [--busy=MS] [--display=:N]');
   return { site, out, ...named };
 }
 
@@ -54,12 +56,12 @@ function busyEverySecond(ms) {
   }, 1000);
 }
 
-async function play({ site, out, browser: name, start, busy }) {
+async function play({ site, out, browser: name, start, busy, display }) {
   const sound = {};
   for (const key of soundNames) if (process.env[key]) sound[key] = process.env[key];
   if (!sound.PULSE_SERVER) throw new Error('PULSE_SERVER names no sound server to play through');
   const server = await serveFolder(site);
-  const browser = await launch({ browser: name, autoplay: false, sound });
+  const browser = await launch({ browser: name, autoplay: false, sound, display });
   const problems = [];
   let clicked = Promise.resolve();
   try {
