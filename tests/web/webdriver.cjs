@@ -12,6 +12,13 @@ const { startXvfb, startPulse } = require('./servers.cjs');
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
+// Drivers still running when this process exits are killed (their browser
+// goes with its display).
+const drivers = new Set();
+process.on('exit', () => {
+  for (const child of drivers) child.kill('SIGKILL');
+});
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -47,6 +54,8 @@ async function startDriver(env) {
   for (let attempt = 0; ; ++attempt) {
     const port = await freePort();
     const child = spawn(executable, [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    drivers.add(child);
+    child.on('exit', () => drivers.delete(child));
     let said = '';
     child.stderr.on('data', (bytes) => (said += bytes));
     let failure = null;
