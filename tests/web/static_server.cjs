@@ -76,7 +76,7 @@ function serveFolder(folder, port = 0, { missing = [], scripts = [] } = {}) {
   });
 }
 
-module.exports = { serveFolder, fileFor, scriptCalling, withScripts };
+module.exports = { serveFolder, fileFor, scriptCalling };
 
 // node static_server.cjs FOLDER [PORT]: serves the folder until stopped
 // (./bootstrap.sh web).
