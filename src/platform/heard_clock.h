@@ -94,7 +94,7 @@ public:
     static constexpr double maxAgeMs = 1000;
     // Firefox moves its context time in callbacks of up to 50 ms and hands
     // its clock over late while the page is busy (150 ms a second in the
-    // sync test); a second of the wrong rate is a second off.
+    // sync test); a timestamp at the wrong rate is dropped once this far off.
     static constexpr double driftLimitMs = 250;
     // The anchor moves on now and then: a sound card's clock may drift
     // from the system's by a fraction of a percent.
