@@ -56,8 +56,8 @@ async function startDriver(env) {
     const child = spawn(executable, [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     drivers.add(child);
     child.on('exit', () => drivers.delete(child));
-    let said = '';
-    child.stderr.on('data', (bytes) => (said += bytes));
+    let said = ''; // the end of what the driver and its browser print
+    child.stderr.on('data', (bytes) => (said = (said + bytes).slice(-4000)));
     let failure = null;
     child.on('error', (error) => (failure = `cannot run ${executable}: ${error.message}`));
     const stop = () => new Promise((done) => {
@@ -209,7 +209,7 @@ async function launchWebKit({ webgl = true, autoplay = true, sound, viewport }) 
     const driver = await startDriver({ ...process.env, ...sound, DISPLAY: display.display, GDK_SCALE: scale });
     stops.unshift(driver.stop);
     const args = ['--automation', `--enable-webgl=${webgl}`];
-    // By default sound waits for a gesture, as in Safari.
+    // Otherwise sound waits for a gesture, as in Safari.
     args.push(autoplay ? '--autoplay-policy=allow' : '--media-playback-requires-user-gesture=true');
     const created = await command(driver.base, 'POST', '/session', {
       capabilities: {
@@ -218,6 +218,8 @@ async function launchWebKit({ webgl = true, autoplay = true, sound, viewport }) 
           timeouts: { script: 900000, pageLoad: 300000 },
         },
       },
+    }).catch((error) => {
+      throw new Error(`${error.message}\n${driver.said()}`);
     });
     const page = new Page(driver.base, created.sessionId);
     stops.unshift(() => page.session('DELETE', '').catch(() => {}));
