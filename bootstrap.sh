@@ -52,8 +52,10 @@ case "$mode" in
       pulseaudio pulseaudio-utils
       desktop-file-utils lintian dpkg-dev appstream appstream-compose
       debootstrap git)
-    # The browser build and its tests in real browsers.
-    packages+=(emscripten nodejs npm chromium firefox-esr)
+    # The browser build and its tests in real browsers: WebKit is WebKitGTK's
+    # MiniBrowser (in the library's package; it brings GStreamer's base and
+    # good plugins, PulseAudio's output among them) driven by its WebDriver.
+    packages+=(emscripten nodejs npm chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver)
     ;;
   *)
     echo "usage: $0 play [show options] | test | web [build] | packages play|test|web" >&2

@@ -57,6 +57,31 @@ constexpr double handedSlackSeconds = 0.5;
 int64_t msToNs(double ms) { return std::llround(ms * 1e6); }
 } // namespace
 
+bool ContextClock::trusted(const ContextClockReading& r, double contextTime, double stampMs)
+{
+    const bool sane =
+        stampMs <= r.nowMs + aheadSlackMs && stampMs >= r.nowMs - maxAgeMs && contextTime <= r.currentTime + 1e-6;
+    if (!sane) {
+        anchored = false;
+        failed = true;
+        trustedFromMs = r.nowMs + probationMs;
+        return false;
+    }
+    const double drift = (contextTime - anchorContext) * 1000.0 - (stampMs - anchorMs);
+    const bool steady = anchored && std::abs(drift) <= driftLimitMs;
+    if (anchored && !steady) {
+        failed = true;
+        trustedFromMs = stampMs + probationMs;
+    }
+    if (!steady || stampMs - anchorMs >= anchorSpanMs) {
+        anchored = true;
+        anchorContext = contextTime;
+        anchorMs = stampMs;
+    }
+    // Until one fails, a sane timestamp is trusted from its first reading.
+    return !failed || (steady && stampMs >= trustedFromMs);
+}
+
 OutputReport ContextClock::report(const ContextClockReading& r)
 {
     const ContextSchedule& s = schedule;
@@ -76,10 +101,12 @@ OutputReport ContextClock::report(const ContextClockReading& r)
         double stampMs = r.outputPerformanceTime;
         if (r.outputLatency > 0.0 && std::abs(r.currentTime - r.outputLatency - r.outputContextTime) < 1e-6)
             stampMs += r.outputLatency * 1000.0;
-        // A timestamp for a moment still to come is taken back to now.
-        const double ahead = std::max(0.0, stampMs - r.nowMs);
-        heard = r.outputContextTime - ahead / 1000.0;
-        atMs = stampMs - ahead;
+        if (trusted(r, r.outputContextTime, stampMs)) {
+            // A timestamp for a moment still to come is taken back to now.
+            const double ahead = std::max(0.0, stampMs - r.nowMs);
+            heard = r.outputContextTime - ahead / 1000.0;
+            atMs = stampMs - ahead;
+        }
     }
     if (heard == lastHeard)
         atMs = std::min(atMs, lastAtMs);

@@ -71,24 +71,52 @@ struct ContextSchedule {
 
 // A browser's audio context read once a frame, as reports for HeardClock:
 // the stream frame heard at the output timestamp's moment, or, without a
-// valid timestamp, at the reading (rendered time minus the latency). A
-// timestamp that is the rendered time less the output latency, dated that
-// much before the reading (Firefox ESR 153), leaves the latency out: its
-// time is heard at the reading. A heard time that has not moved since the
-// last reading keeps the moment it was first read: such browsers move
-// their clock only now and then, and date it afresh at each reading.
-// Before the context runs, the report stays the same, dated at the
-// scheduling, so that HeardClock holds at the start and runs on its own
-// clock once startLimitNs has passed.
+// timestamp it can trust, at the reading (rendered time minus the latency).
+// A timestamp is trusted while it is sane: dated no later than the reading
+// (within aheadSlackMs, taken back to the reading) and no more than
+// maxAgeMs before it, for a context time not past the rendered time, and
+// moving at the real rate: since an anchor reading, its context time has
+// moved as far as its date, within driftLimitMs (browsers move it a
+// callback at a time). WebKitGTK dates its stamp at now plus the context
+// time: ahead, and moving at twice the rate. Once a timestamp has failed, it
+// is trusted again only after probationMs of sane readings. A timestamp
+// that is the rendered time less the output latency, dated that much before
+// the reading (Firefox ESR 153), leaves the latency out: its time is heard
+// at the reading. A heard time that has not moved since the last reading
+// keeps the moment it was first read: such browsers move their clock only
+// now and then, and date it afresh at each reading. Before the context
+// runs, the report stays the same, dated at the scheduling, so that
+// HeardClock holds at the start and runs on its own clock once
+// startLimitNs has passed.
 class ContextClock {
 public:
+    static constexpr double aheadSlackMs = 50; // Chromium 156 dated some up to 21 ms ahead
+    static constexpr double maxAgeMs = 1000;
+    // Firefox moves its context time in callbacks of up to 50 ms and hands
+    // its clock over late while the page is busy (150 ms a second in the
+    // sync test); a timestamp at the wrong rate is dropped once this far off.
+    static constexpr double driftLimitMs = 250;
+    // The anchor moves on now and then: a sound card's clock may drift
+    // from the system's by a fraction of a percent.
+    static constexpr double anchorSpanMs = 4000;
+    static constexpr double probationMs = 1000;
+
     explicit ContextClock(const ContextSchedule& schedule) : schedule(schedule) {}
     OutputReport report(const ContextClockReading& reading);
 
 private:
+    // Whether the timestamp (context time `contextTime` heard at `stampMs`)
+    // can be trusted at this reading; keeps the anchor.
+    bool trusted(const ContextClockReading& reading, double contextTime, double stampMs);
+
     ContextSchedule schedule;
     double lastHeard = -1; // context time of the last reading's report
     double lastAtMs = 0;   // and the moment it was dated at
+    bool anchored = false; // a sane timestamp to measure the rate from:
+    double anchorContext = 0;
+    double anchorMs = 0;
+    bool failed = false;      // a timestamp has failed once...
+    double trustedFromMs = 0; // ...and its probation ends here
 };
 
 } // namespace platform

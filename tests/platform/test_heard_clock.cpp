@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -218,10 +219,11 @@ TEST(HeardClock, JitteryCallbacksStayNearTheMusicAndMonotonic)
 // latest callback, or of a moment `stampAheadMs` after it; or, as Firefox's,
 // the rendered time less the output latency, dated that much before the
 // callback and at each reading (it moves its clock only at callbacks, every
-// `callbackMs`). While the page's thread is busy (from `busyFromMs`, for
+// `callbackMs`); or, as WebKitGTK's, the rendered time less the context's own
+// latency, dated at the reading plus that context time. While the page's thread is busy (from `busyFromMs`, for
 // `busyMs`), its clock stays as it was handed over when that began.
 struct BrowserContext {
-    enum class Stamp { none, callback, leavesOutLatency };
+    enum class Stamp { none, callback, leavesOutLatency, nowPlusContextTime };
     double runsAtMs;
     double latencyS;
     Stamp stamp = Stamp::callback;
@@ -250,6 +252,10 @@ struct BrowserContext {
             r.outputLatency = latencyS;
             r.outputContextTime = r.currentTime - r.outputLatency;
             r.outputPerformanceTime = nowMs - latencyS * 1000;
+        } else if (stamp == Stamp::nowPlusContextTime) {
+            r.outputLatency = 0;
+            r.outputContextTime = r.currentTime - latencyS * 0.25;
+            r.outputPerformanceTime = nowMs + r.outputContextTime * 1000;
         }
         return r;
     }
@@ -274,6 +280,8 @@ TEST(ContextClock, ShowTimeIsTheMusicHeardWhenTheFrameIsSeen)
         // Dated when first read, up to a reading after the callback.
         {"timestamps that leave the output latency out", {150, 0.03, Stamp::leavesOutLatency, 0, 0, 0, 20}, 17},
         {"a clock handed over 200 ms late", {150, 0.03, Stamp::leavesOutLatency, 0, 1500, 200, 20}, 17},
+        // Not believed: from the rendered time, as without timestamps.
+        {"timestamps dated at now plus the context time", {150, 0.04, Stamp::nowPlusContextTime}, 17},
         // From the rendered time, which moves a callback at a time, dated
         // when first read.
         {"no output timestamps", {150, 0.04, Stamp::none}, 17},
@@ -300,6 +308,84 @@ TEST(ContextClock, ShowTimeIsTheMusicHeardWhenTheFrameIsSeen)
             } else if (heard > c.toleranceMs / 1000) {
                 ASSERT_NEAR(pos, startNs + std::llround(heard * 1e9), c.toleranceMs * ms) << c.name << " at " << now;
             }
+        }
+    }
+}
+
+// Readings taken from the browsers here, one after another (ms and s): at
+// each, the music heard now is the output timestamp's (`S`: its context
+// time plus the time since its date) or, where the timestamp is not to be
+// trusted, the rendered time less the latency (`F`).
+TEST(ContextClock, OutputTimestampIsUsedOnlyWhileSane)
+{
+    struct Reading {
+        double nowMs, currentTime, contextTime, performanceTime;
+        char use;
+    };
+    struct Case {
+        const char* name;
+        double latency, outputLatency;
+        std::vector<Reading> readings;
+    };
+    // Chromium 156 headless: callbacks of 186 ms.
+    constexpr double chromiumLatency = 0.18576 + 0.56;
+    const Case cases[] = {
+        {"Chromium: steady stamps, some dated a little ahead",
+         chromiumLatency,
+         0.56,
+         {{1946.1, 1.8576, 1.12033, 1950.3, 'S'},
+          {2146.2, 2.04336, 1.30548, 2135.4, 'S'},
+          {2329.5, 2.22912, 1.49165, 2321.5, 'S'}}},
+        {"Chromium's first callbacks: the stamp stands still for two, then moves, and is trusted after a second",
+         chromiumLatency,
+         0.56,
+         {{465.3, 0.37152, 0.00384, 462.1, 'S'},
+          {652.8, 0.55728, 0.0061, 650.3, 'S'},
+          {846.2, 0.74304, 0.00572, 835.6, 'F'},
+          {1036.6, 0.9288, 0.19199, 1021.9, 'F'},
+          {1762.7, 1.67184, 0.93432, 1764.2, 'F'},
+          {1946.1, 1.8576, 1.12033, 1950.3, 'S'}}},
+        {"a stamp that stops moving: trusted for a second, again after it moves for a second",
+         chromiumLatency,
+         0.56,
+         {{4546.6, 4.45823, 3.72122, 4551.3, 'S'},
+          {4746.2, 4.64399, 3.90625, 4736.1, 'S'},
+          {4929.3, 4.82975, 3.90625, 4736.1, 'S'},
+          {5662.6, 5.57279, 3.90625, 4736.1, 'S'},
+          {5846.0, 5.75855, 3.90625, 4736.1, 'F'},
+          {6029.4, 5.94431, 5.20015, 6030.0, 'F'},
+          {6946.0, 6.87311, 6.11615, 6946.0, 'S'}}},
+        {"WebKitGTK: dated at now plus the context time",
+         0.0029,
+         0,
+         {{8913, 5.1229, 5.12, 14001, 'F'}, {11922, 8.1729, 8.17, 20088, 'F'}}},
+        {"Firefox before its clock runs: zeros", 0.0178, 0.0178, {{1000, 0.5, 0, 0, 'F'}}},
+        {"Firefox: the rendered time less the output latency, dated that much before now",
+         0.0178,
+         0.0178,
+         {{5062, 3.1376, 3.1198, 5044.1995, 'S'}}},
+        {"a context time that barely moves, dated afresh: trusted until it is 250 ms behind",
+         0.05,
+         0.04,
+         {{1000, 1.0, 0.700, 990, 'S'},
+          {1100, 1.1, 0.701, 1090, 'S'},
+          {1200, 1.2, 0.702, 1190, 'S'},
+          {1300, 1.3, 0.703, 1290, 'F'},
+          {1400, 1.4, 0.704, 1390, 'F'},
+          {2500, 2.5, 0.715, 2490, 'F'}}},
+    };
+    for (const Case& c : cases) {
+        ContextClock context({0, 0, rate, 0});
+        for (const Reading& r : c.readings) {
+            const OutputReport out =
+                context.report({r.nowMs, r.currentTime, r.contextTime, r.performanceTime, c.latency, c.outputLatency});
+            const double heard = static_cast<double>(out.frame) / rate + (r.nowMs - out.timeNs / 1e6) / 1000;
+            double stampMs = r.performanceTime;
+            if (std::abs(r.currentTime - c.outputLatency - r.contextTime) < 1e-6)
+                stampMs += c.outputLatency * 1000; // dated at the reading, as said above
+            const double expected =
+                r.use == 'S' ? r.contextTime + (r.nowMs - stampMs) / 1000 : r.currentTime - c.latency;
+            EXPECT_NEAR(heard, expected, 1e-4) << c.name << ", at " << r.nowMs << " ms: " << r.use;
         }
     }
 }

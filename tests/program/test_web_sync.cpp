@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 // CMake passes what was configured; empty when nothing was.
 #ifndef Q9_WEB_SITE
@@ -68,11 +70,19 @@ std::string nodeModules()
 
 std::string missingProgram(const PageRun& run)
 {
-    const std::string browser = envOr(run.browser == "firefox" ? "Q9_FIREFOX" : "Q9_CHROMIUM", run.executable);
+    const char* chosenBy = run.browser == "firefox"  ? "Q9_FIREFOX"
+                           : run.browser == "webkit" ? "Q9_WEBKIT_DRIVER"
+                                                     : "Q9_CHROMIUM";
+    const std::string browser = envOr(chosenBy, run.executable);
     for (const std::string& program : {std::string("node"), std::string("pulseaudio"), std::string("parec"),
                                        std::string("Xvfb"), std::string("ffmpeg"), browser})
         if (!commandExists(program.c_str()))
             return program;
+    if (run.browser == "webkit") {
+        // What WebKitWebDriver starts (tests/web/webdriver.cjs).
+        const std::string miniBrowser = envOr("Q9_MINIBROWSER", "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser");
+        return std::filesystem::exists(miniBrowser) ? std::string() : miniBrowser;
+    }
     const std::string modules = nodeModules();
     if (!std::filesystem::exists(modules + "/puppeteer-core"))
         return "puppeteer-core in " + modules + " (web/install-test-tools.sh)";
@@ -91,6 +101,41 @@ std::vector<std::string> childEnvironment(const PulseServer& pulse)
     std::vector<std::string> env = pulse.environment();
     env.push_back("Q9_WEB_NODE_MODULES=" + nodeModules());
     return env;
+}
+
+// The measure the bounds below rest on: each gap a listener hears in the
+// music is found at its length, whether the music waited behind it or it
+// took the music's place, and music passed over without a pause is told.
+TEST(HeardMusic, FindsEachGapHeardAndMusicSkipped)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> sample(-20000, 20000);
+    std::vector<int16_t> music(2 * 3 * rate);
+    for (int16_t& v : music)
+        v = static_cast<int16_t>(sample(random));
+    std::vector<int16_t> recording(2 * msToFrames(100));
+    const auto play = [&](double fromMs, double toMs) {
+        recording.insert(recording.end(), music.begin() + 2 * msToFrames(fromMs), music.begin() + 2 * msToFrames(toMs));
+    };
+    const auto silence = [&](double ms) { recording.insert(recording.end(), 2 * msToFrames(ms), 0); };
+    play(0, 500);
+    silence(30); // the music waits
+    play(500, 1200);
+    silence(70); // in its place
+    play(1270, 2000);
+    silence(40); // 40 ms waited, 20 ms lost
+    play(2020, 2500);
+    const HeardMusic heard(recording, music, 0);
+    EXPECT_EQ(heard.pieces().size(), 4u) << heard.describe();
+    EXPECT_EQ(heard.gaps(), 3);
+    EXPECT_EQ(heard.gapFrames(), msToFrames(30) + msToFrames(70) + msToFrames(40));
+    EXPECT_EQ(heard.longestGapFrames(), msToFrames(70));
+    EXPECT_EQ(heard.insertedFrames(), msToFrames(30) + msToFrames(20));
+    EXPECT_EQ(heard.skippedFrames(), 0);
+
+    std::vector<int16_t> skipping(music.begin(), music.begin() + 2 * msToFrames(1000));
+    skipping.insert(skipping.end(), music.begin() + 2 * msToFrames(1300), music.begin() + 2 * msToFrames(2000));
+    EXPECT_EQ(HeardMusic(skipping, music, 0, msToFrames(1000)).skippedFrames(), msToFrames(1300) - msToFrames(1000));
 }
 
 class WebSync : public ::testing::TestWithParam<PageRun> {};
@@ -160,11 +205,12 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
                 param.name, cuts.size(), cutsMs.size(), quantile(seen, 0.5), quantile(seen, 0), quantile(seen, 1),
                 grab.pictures().size(), describeCuts(cuts).c_str());
     std::printf("%s: picture minus sound (ms) median %.1f, p5 %.1f, p95 %.1f over %zu frames; "
-                "%d gaps, silence inserted %.0f ms, music dropped %.0f ms; heard span minus music span %.0f ms "
-                "(%.1f s of music)\n%s",
+                "%d gaps, %.0f ms in all (silence inserted %.0f ms), longest %.0f ms; music dropped %.0f ms, "
+                "skipped %.0f ms; heard span minus music span %.0f ms (%.1f s of music)\n%s",
                 param.name, quantile(ahead, 0.5), quantile(ahead, 0.05), quantile(ahead, 0.95), ahead.size(),
-                heard.dropouts(), framesToMs(heard.insertedFrames()), framesToMs(heard.droppedFrames()),
-                heardSpanMs - musicSpanMs, musicSpanMs / 1000.0, err.c_str());
+                heard.gaps(), framesToMs(heard.gapFrames()), framesToMs(heard.insertedFrames()),
+                framesToMs(heard.longestGapFrames()), framesToMs(heard.droppedFrames()),
+                framesToMs(heard.skippedFrames()), heardSpanMs - musicSpanMs, musicSpanMs / 1000.0, err.c_str());
 
     // A few ms where the stream starts have been heard off the decoded
     // samples; music resampled or broken up is seconds of it.
@@ -173,9 +219,12 @@ TEST_P(WebSync, PictureKeepsToTheMusicHeardWithoutGaps)
     EXPECT_NEAR(framesToMs(first.musicStart), startMs, 50.0) << "the music did not start where the page was asked to";
     EXPECT_GE(framesToMs(heard.lastMusicFrame()), showEndMs - 500.0) << "the end of the music was not heard";
     // A page that feeds the music from its own thread goes silent whenever
-    // that thread is held up.
-    EXPECT_LE(framesToMs(heard.insertedFrames()), 50.0) << "gaps in the music";
-    EXPECT_LE(heard.droppedFrames(), heard.insertedFrames()) << "music skipped";
+    // that thread is held up: 0.66 to 4.1 s in all here, in gaps as long as
+    // the busy spells. The browsers' own outputs run dry now and then even
+    // on a quiet machine, for some tens of ms (Firefox: 53.5 ms in two gaps).
+    EXPECT_LE(framesToMs(heard.gapFrames()), 250.0) << "gaps in the music";
+    EXPECT_LE(framesToMs(heard.longestGapFrames()), 100.0) << "a gap in the music";
+    EXPECT_EQ(heard.skippedFrames(), 0) << "music skipped";
     ASSERT_GT(ahead.size(), 100u) << "too few frames while the music played";
     EXPECT_LT(std::abs(quantile(ahead, 0.5)), 30.0) << "the picture does not keep to the music heard";
     // As the viewer sees it: a cut may be lost to a stall of the grab, most
@@ -192,6 +241,16 @@ INSTANTIATE_TEST_SUITE_P(Browsers, WebSync,
                                            PageRun{"chromiumBusyPage", "chromium", "chromium", 150},
                                            PageRun{"firefoxQuiet", "firefox", "firefox-esr", 0},
                                            PageRun{"firefoxBusyPage", "firefox", "firefox-esr", 150}),
+                         [](const ::testing::TestParamInfo<PageRun>& info) { return std::string(info.param.name); });
+
+// WebKitGTK reports no output latency (0: it is read only on Apple's
+// platforms), while its sound reaches the PulseAudio sink about 57 ms after
+// its context's clock: the page draws that far ahead of the music heard, past
+// the bound, with nothing to read the latency from. Off until that is
+// settled; by hand: --gtest_also_run_disabled_tests --gtest_filter='*WebSync*webkit*'.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Browsers, WebSync,
+                         ::testing::Values(PageRun{"webkitQuiet", "webkit", "WebKitWebDriver", 0},
+                                           PageRun{"webkitBusyPage", "webkit", "WebKitWebDriver", 150}),
                          [](const ::testing::TestParamInfo<PageRun>& info) { return std::string(info.param.name); });
 
 } // namespace

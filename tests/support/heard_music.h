@@ -55,8 +55,17 @@ public:
     // Loud recorded frames that match no music.
     int64_t strayFrames() const { return stray; }
     // Joins where the server inserted silence; and the frames inserted.
-    int dropouts() const { return countGaps().first; }
-    int64_t insertedFrames() const { return countGaps().second; }
+    int dropouts() const { return countGaps().count; }
+    int64_t insertedFrames() const { return countGaps().inserted; }
+    // What a listener hears as gaps: the recorded frames between pieces,
+    // whether the music waited behind them (the server ran dry) or they
+    // took its place (an output that keeps its time, as WebKitGTK's); in
+    // all, and the most at one join. And music passed over beyond a join's
+    // gap: skipped without a pause.
+    int gaps() const { return countGaps().heard; }
+    int64_t gapFrames() const { return countGaps().heardFrames; }
+    int64_t longestGapFrames() const { return countGaps().longest; }
+    int64_t skippedFrames() const { return countGaps().skipped; }
     // Music frames not heard between pieces: after running dry, the server
     // drops what arrives too late for its place. And frames heard twice.
     int64_t droppedFrames() const { return joins().first; }
@@ -184,19 +193,34 @@ private:
         }
         return {dropped, repeated};
     }
-    std::pair<int, int64_t> countGaps() const
-    {
-        int gaps = 0;
+    struct Gaps {
+        int count = 0;
         int64_t inserted = 0;
+        int heard = 0;
+        int64_t heardFrames = 0;
+        int64_t longest = 0;
+        int64_t skipped = 0;
+    };
+    Gaps countGaps() const
+    {
+        constexpr int64_t fuzz = 64; // as in joins()
+        Gaps gaps;
         for (size_t i = 1; i < found.size(); ++i) {
-            const int64_t extra =
-                (found[i].recStart - found[i - 1].recEnd) - (found[i].musicStart - found[i - 1].musicEnd());
-            if (extra > 0) {
-                ++gaps;
-                inserted += extra;
+            const int64_t between = found[i].recStart - found[i - 1].recEnd;
+            const int64_t jump = found[i].musicStart - found[i - 1].musicEnd();
+            if (between - jump > 0) {
+                ++gaps.count;
+                gaps.inserted += between - jump;
             }
+            if (between > 0) {
+                ++gaps.heard;
+                gaps.heardFrames += between;
+                gaps.longest = std::max(gaps.longest, between);
+            }
+            if (jump - between > fuzz)
+                gaps.skipped += jump - between;
         }
-        return {gaps, inserted};
+        return gaps;
     }
 
     const std::vector<int16_t>& rec;

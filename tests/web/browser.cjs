@@ -1,13 +1,16 @@
-// Starts a browser through puppeteer-core with nothing that reaches out to
-// the network by itself: Debian's Chromium headless with a CPU WebGL
+// Starts a browser with nothing that reaches out to the network by itself:
+// through puppeteer-core Debian's Chromium headless with a CPU WebGL
 // (SwiftShader), or Debian's Firefox ESR in a real window on an Xvfb display
 // of its own (headless Firefox has no WebGL here; in a window it draws on
-// Mesa). Which one: launch({ browser }) or Q9_BROWSER, default chromium.
+// Mesa); or WebKitGTK's MiniBrowser likewise on Xvfb, through WebDriver
+// (webdriver.cjs). Which one: launch({ browser }) or Q9_BROWSER, default
+// chromium.
 'use strict';
 const path = require('path');
 const { startXvfb, startPulse } = require('./servers.cjs');
+const { launchWebKit } = require('./webdriver.cjs');
 
-const browsers = ['chromium', 'firefox'];
+const browsers = ['chromium', 'firefox', 'webkit'];
 
 // node_modules lives in a build folder, not beside this file.
 function puppeteer() {
@@ -113,6 +116,7 @@ function closingAlso(browser, stops) {
 async function launch(options = {}) {
   const name = browserName(options.browser);
   const viewport = options.viewport || { width: 640, height: 360 };
+  if (name === 'webkit') return launchWebKit({ ...options, viewport });
   if (name === 'chromium') {
     const windowed = options.display ? ['--window-position=0,0', `--window-size=${viewport.width},${viewport.height}`,
       '--kiosk'] : [];

@@ -12,6 +12,7 @@
 const fs = require('fs');
 const { serveFolder } = require('./static_server.cjs');
 const { launch, openTab } = require('./browser.cjs');
+const { watchScripts, watchPage } = require('./watch.cjs');
 
 function options(argv) {
   const [site, out, ...rest] = argv;
@@ -60,15 +61,13 @@ async function play({ site, out, browser: name, start, busy, display }) {
   const sound = {};
   for (const key of soundNames) if (process.env[key]) sound[key] = process.env[key];
   if (!sound.PULSE_SERVER) throw new Error('PULSE_SERVER names no sound server to play through');
-  const server = await serveFolder(site);
+  const server = await serveFolder(site, 0, { scripts: busy > 0 ? watchScripts(busyEverySecond, busy) : watchScripts() });
   const browser = await launch({ browser: name, autoplay: false, sound, display });
-  const problems = [];
+  let problems = [];
   let clicked = Promise.resolve();
   try {
     const page = await openTab(browser);
-    page.on('pageerror', (e) => problems.push(`page error: ${e}`));
-    page.on('console', (m) => m.type() === 'error' && console.error(`console error: ${m.text()}`));
-    if (busy > 0) await page.evaluateOnNewDocument(busyEverySecond, busy);
+    const watch = watchPage(page, server);
     await page.goto(`${server.url}?framelog&start=${start}`, { waitUntil: 'load' });
     await waitForState(page, ['ready'], 180000);
     const first = await clockOffset(page);
@@ -92,12 +91,15 @@ async function play({ site, out, browser: name, start, busy, display }) {
     const offset = (first.offset + last.offset) / 2;
     const lines = log.map(([seenMs, showMs]) => `${Math.round(seenMs * 1e6 + offset)} ${Math.round(showMs)}\n`);
     fs.writeFileSync(out, lines.join(''));
+    problems = await watch.problems();
   } finally {
     await browser.close();
     await clicked;
     await server.close();
   }
-  if (problems.length) throw new Error(problems.join('\n'));
+  // Page errors fail the run; anything else is told.
+  for (const problem of problems) console.error(problem);
+  if (problems.some((p) => /^(page error|unhandled rejection)/.test(p))) throw new Error('the page failed');
 }
 
 Promise.resolve().then(() => play(options(process.argv.slice(2)))).catch((error) => {

@@ -1,4 +1,4 @@
-// The show's page in a browser (Q9_BROWSER: chromium or firefox, see
+// The show's page in a browser (Q9_BROWSER: chromium, firefox or webkit, see
 // browser.cjs): loading screen, "Click to play", the show and its music,
 // frames against the desktop's, and the messages for a browser without
 // WebGL and a failed download.
@@ -12,6 +12,7 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { serveFolder } = require('./static_server.cjs');
 const { launch, openTab } = require('./browser.cjs');
+const { watchScripts, watchPage } = require('./watch.cjs');
 const { readPng, meanAbsoluteDifference, structuralSimilarity } = require('./picture.cjs');
 
 const repo = path.resolve(__dirname, '../..');
@@ -27,26 +28,20 @@ function keepShot(name, bytes) {
   }
 }
 
-// A page of the site with everything that went wrong on it collected.
+// A page of the site with everything that went wrong on it collected;
+// `beforeLoad` runs in it before its own scripts.
 async function openPage(query, { webgl = true, autoplay = false, missing = [], beforeLoad, viewport = size } = {}) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (./bootstrap.sh web build)`);
-  const server = await serveFolder(site, 0, { missing });
+  const server = await serveFolder(site, 0, { missing, scripts: watchScripts(beforeLoad) });
   const browser = await launch({ webgl, autoplay, viewport });
   const page = await openTab(browser);
-  const problems = [];
-  const requested = [];
-  page.on('pageerror', (e) => problems.push(`page error: ${e}`));
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console error: ${m.text()}`));
-  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
-  page.on('request', (r) => requested.push(new URL(r.url()).pathname));
-  page.on('response', (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  const watch = watchPage(page, server);
   await page.goto(server.url + query, { waitUntil: 'load' });
   const close = async () => {
     await browser.close();
     await server.close();
   };
-  return { page, problems, requested, close };
+  return { page, problems: watch.problems, requested: watch.requested, close };
 }
 
 function waitForState(page, states, timeout) {
@@ -95,7 +90,8 @@ describe('a live page', () => {
       return { ...seen, state: context.state, playedSeconds: context.currentTime - first.when, peak,
         now, renderedMs: (context.currentTime - first.when) * 1000,
         latencyMs: { base: context.baseLatency * 1000, output: (context.outputLatency || 0) * 1000,
-          stamp: (context.currentTime - stamp.contextTime) * 1000 - (now - stamp.performanceTime) } };
+          stamp: (context.currentTime - stamp.contextTime) * 1000 - (now - stamp.performanceTime),
+          stampAheadMs: stamp.performanceTime - now } };
     });
   }, { timeout: 200000 });
   after(async () => live && live.close());
@@ -178,18 +174,19 @@ describe('a live page', () => {
     // Seen a frame or two from now, behind what the context has rendered by
     // no more than the latency the context reports (headless Chromium's
     // output buffers 300 ms and says so in its output timestamp; Firefox
-    // leaves that timestamp at zero and reports outputLatency instead).
+    // leaves that timestamp at zero and reports outputLatency instead; a
+    // timestamp dated seconds ahead, as WebKit's, tells nothing).
     const { now, renderedMs, latencyMs } = seen.audio;
     assert.ok(last[0] > now - 100 && last[0] < now + 60, `last frame seen at ${last[0] - now} ms from now`);
     const behind = renderedMs + (last[0] - now) - last[1];
-    const reported = Math.max(latencyMs.stamp, latencyMs.base + latencyMs.output);
+    const reported = Math.max(latencyMs.stampAheadMs < 50 ? latencyMs.stamp : 0, latencyMs.base + latencyMs.output);
     console.log(`# show time ${behind.toFixed(1)} ms behind the music rendered; latency reported ${reported.toFixed(1)} ms`);
     assert.ok(behind > -40 && behind < reported + 60,
       `show time ${behind} ms behind the music rendered, latency reported ${JSON.stringify(latencyMs)}`);
   });
 
-  test('no console errors and no failed requests', () => {
-    assert.deepStrictEqual(live.problems, []);
+  test('no console errors and no failed requests', async () => {
+    assert.deepStrictEqual(await live.problems(), []);
   });
 });
 
@@ -263,7 +260,7 @@ test('the canvas keeps 16:9 inside a wider window and draws at the pixel ratio; 
     assert.strictEqual(await run.page.evaluate(() => window.q9.state), 'ready', 'F must not start the show');
     await run.page.keyboard.press('f');
     await run.page.waitForFunction(() => !document.fullscreenElement, { timeout: 10000 });
-    assert.deepStrictEqual(run.problems, []);
+    assert.deepStrictEqual(await run.problems(), []);
   } finally {
     await run.close();
   }
@@ -291,7 +288,7 @@ test('a key starts the show, and at its end "Play again" plays it once more', { 
     }));
     assert.deepStrictEqual(audio, { buffers: 1, starts: 2, sameBuffer: true, frameLog: false },
       'played again from a new source on the one buffer, with no frame log unless asked for');
-    assert.deepStrictEqual(run.problems, []);
+    assert.deepStrictEqual(await run.problems(), []);
   } finally {
     await run.close();
   }
@@ -348,7 +345,7 @@ async function webFrames(names) {
       }, `/frames/${name}`);
       files[name] = Buffer.from(base64, 'base64');
     }
-    assert.deepStrictEqual(run.problems, []);
+    assert.deepStrictEqual(await run.problems(), []);
     return files;
   } finally {
     await run.close();
@@ -407,7 +404,7 @@ test('an address option the page cannot use is named on the page and nothing sta
         `${query}: ${message.text}`);
       assert.ok(!message.text.includes('--'), `${query} named as a command-line flag: ${message.text}`);
       assert.strictEqual(await run.page.$eval('#prompt', (e) => e.hidden), true);
-      assert.deepStrictEqual(run.problems, []);
+      assert.deepStrictEqual(await run.problems(), []);
     } finally {
       await run.close();
     }
@@ -421,7 +418,7 @@ test('without WebGL the page says so and loads no program', { timeout: 120000 },
     const message = await run.page.$eval('#message', (e) => ({ shown: e.offsetHeight > 0, text: e.textContent }));
     assert.ok(message.shown, 'the message is not visible');
     assert.match(message.text, /WebGL/);
-    assert.ok(!run.requested.some((p) => p.endsWith('.wasm')), `requested: ${run.requested}`);
+    assert.ok(!run.requested().some((p) => p.endsWith('.wasm')), `requested: ${run.requested()}`);
   } finally {
     await run.close();
   }

@@ -7,10 +7,12 @@ const assert = require('node:assert');
 const path = require('path');
 const { serveFolder, fileFor } = require('./static_server.cjs');
 const { launch, openTab, browserName } = require('./browser.cjs');
+const { watchScripts, watchPage } = require('./watch.cjs');
 
 const folder = path.join(__dirname, 'smoke');
-// The CPU WebGL each draws with: Chromium's own, or Mesa's under Xvfb.
-const renderer = { chromium: /SwiftShader/i, firefox: /llvmpipe/i }[browserName()];
+// The CPU WebGL each draws with: Chromium's own, or Mesa's under Xvfb
+// (WebKit hides it behind the name of Apple's).
+const renderer = { chromium: /SwiftShader/i, firefox: /llvmpipe/i, webkit: /Apple GPU/ }[browserName()];
 
 test('the server maps addresses into its folder and nothing outside it', () => {
   const root = '/srv/site';
@@ -29,16 +31,14 @@ test('the server maps addresses into its folder and nothing outside it', () => {
 });
 
 async function withPage(options, body) {
-  const server = await serveFolder(folder);
+  const server = await serveFolder(folder, 0, { scripts: watchScripts() });
   const browser = await launch(options);
   try {
     const page = await openTab(browser);
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    const watch = watchPage(page, server);
     await page.goto(server.url, { waitUntil: 'load' });
     await body(page);
-    assert.deepStrictEqual(errors, []);
+    assert.deepStrictEqual(await watch.problems(), []);
   } finally {
     await browser.close();
     await server.close();
@@ -69,9 +69,12 @@ test('an audio context runs without a click and its clock advances', { timeout: 
       const oscillator = context.createOscillator();
       oscillator.connect(context.destination);
       oscillator.start();
-      // Firefox's first context can take a moment to reach its sound server.
+      // Firefox's first context can take a moment to reach its sound server;
+      // WebKit's clock stands still for a few tenths of a second while its
+      // output starts.
       for (let waited = 0; context.state !== 'running' && waited < 10000; waited += 50)
         await new Promise((done) => setTimeout(done, 50));
+      await new Promise((done) => setTimeout(done, 1000));
       const before = context.currentTime;
       await new Promise((done) => setTimeout(done, 500));
       return { state: context.state, advanced: context.currentTime - before };
@@ -79,6 +82,27 @@ test('an audio context runs without a click and its clock advances', { timeout: 
     assert.strictEqual(state.state, 'running');
     assert.ok(state.advanced > 0.1, `audio clock advanced ${state.advanced} s in 0.5 s`);
   });
+});
+
+// What the tests' server and its script see, alike in every engine: a test
+// that finds no problem on a page must be one that would have seen them.
+test('errors, rejections, console errors and failed requests on a page are all seen', { timeout: 120000 }, async () => {
+  const server = await serveFolder(folder, 0, { scripts: watchScripts() });
+  const browser = await launch({});
+  try {
+    const page = await openTab(browser);
+    const watch = watchPage(page, server);
+    await page.goto(server.url + 'faulty.html', { waitUntil: 'load' });
+    await page.waitForFunction(() => window.settled, { timeout: 30000 });
+    assert.strictEqual(await page.evaluate(() => window.recorderFirst), true, 'the recorder ran after the page');
+    const problems = await watch.problems();
+    for (const expected of [/^console error: logged by the page$/, /^page error: .*thrown by the page/,
+      /^unhandled rejection: .*rejected by the page/, /^failed to load .*\/missing\.png$/, /^HTTP 404: \/missing\.png$/])
+      assert.ok(problems.some((p) => expected.test(p)), `${expected} not in ${JSON.stringify(problems)}`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
 });
 
 test('with WebGL turned off the page gets no context', { timeout: 120000 }, async () => {

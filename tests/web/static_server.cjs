@@ -24,25 +24,43 @@ function fileFor(root, url) {
   return file === root || file.startsWith(root + path.sep) ? file : null;
 }
 
-// Resolves to { url, close } once listening on 127.0.0.1 (port 0: any free
-// one). `missing` lists paths inside the folder answered with 404, as if
-// their download failed.
-function serveFolder(folder, port = 0, { missing = [] } = {}) {
+// A function and its arguments as the text of a script that calls it.
+function scriptCalling(fn, ...args) {
+  return `(${fn})(${args.map((a) => JSON.stringify(a)).join(', ')});`;
+}
+
+// The page with `scripts` run before anything of its own.
+function withScripts(html, scripts) {
+  const tag = `<script>\n${scripts.join('\n')}\n</script>`;
+  const head = /<head[^>]*>/i.exec(html);
+  const at = head ? head.index + head[0].length : 0;
+  return html.slice(0, at) + tag + html.slice(at);
+}
+
+// Resolves to { url, close, requests } once listening on 127.0.0.1 (port 0:
+// any free one). `missing` lists paths inside the folder answered with 404,
+// as if their download failed; `scripts` (texts, see scriptCalling) run in
+// every HTML page before its own. `requests` lists each request answered,
+// as { path, status }.
+function serveFolder(folder, port = 0, { missing = [], scripts = [] } = {}) {
   const root = path.resolve(folder);
   const refused = new Set(missing.map((m) => path.resolve(root, m)));
+  const requests = [];
   const server = http.createServer((request, response) => {
     const found = fileFor(root, request.url);
     const file = refused.has(found) ? null : found;
+    const pathname = new URL(request.url, 'http://x').pathname;
     fs.readFile(file || '', (error, body) => {
       if (!file || error) {
+        requests.push({ path: pathname, status: 404 });
         response.writeHead(404, { 'Content-Type': 'text/plain' });
         response.end('not found\n');
         return;
       }
-      response.writeHead(200, {
-        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
+      const type = types[path.extname(file)] || 'application/octet-stream';
+      if (scripts.length && type.startsWith('text/html')) body = withScripts(body.toString('utf8'), scripts);
+      requests.push({ path: pathname, status: 200 });
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
       response.end(body);
     });
   });
@@ -52,12 +70,13 @@ function serveFolder(folder, port = 0, { missing = [] } = {}) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         close: () => new Promise((done) => server.close(done)),
+        requests,
       });
     });
   });
 }
 
-module.exports = { serveFolder, fileFor };
+module.exports = { serveFolder, fileFor, scriptCalling };
 
 // node static_server.cjs FOLDER [PORT]: serves the folder until stopped
 // (./bootstrap.sh web).
