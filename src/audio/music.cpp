@@ -26,17 +26,48 @@ namespace {
 constexpr int probeRate = 44100;
 constexpr int chunkFrames = 1024;
 
+struct MusicPlayer;
+
+// What differs from mode to mode: how the music is played, where the
+// position heard comes from, and which thread decodes the samples the
+// spectrum reads. The functions of music.h call these and ask no mode.
+class Playback {
+public:
+    virtual ~Playback() = default;
+    // initMusic: opens what plays the music; false when there is no output.
+    virtual bool open(MusicPlayer& p) = 0;
+    // A stream has just been opened: the output takes it. False when it cannot.
+    virtual bool streamOpened(MusicPlayer& p) = 0;
+    // prepareMusic: one slice of readying; true once ready.
+    virtual bool prepare(MusicPlayer&, const char*) { return true; }
+    virtual void start(MusicPlayer&) {}
+    virtual void stop(MusicPlayer&) {}
+    // Nanoseconds of the stream heard at `momentNs`; the frame drawn is then that one.
+    virtual int64_t heardNs(MusicPlayer& p, int64_t momentNs) = 0;
+    // The show says how far it has played (offline only).
+    virtual void playedFor(MusicPlayer&, uint32_t) {}
+    // The frame heard now when the show has asked for none since the start.
+    virtual int64_t heardFrameNow(MusicPlayer& p) = 0;
+    // `heard`, held back to what has been decoded where another thread decodes.
+    virtual int64_t analysable(const MusicPlayer&, int64_t heard) const { return heard; }
+    // Decodes on this thread as far as the spectrum will read, where no
+    // other thread does.
+    virtual void fillHistory(MusicPlayer&, int64_t) {}
+};
+
 // The output is declared last: it is closed first, so that its audio
 // thread has stopped before the decoder and buffers it reads go.
 struct MusicPlayer {
-    bool offline = false;
+    std::unique_ptr<Playback> playback;
     bool initialised = false;
     bool triedPreparing = false;
     bool prepared = false; // the output holds the stream, ready to start
     std::string fileName;  // of the open stream
     int outputRate = 0;
     audio::OggDecoder decoder;
-    std::mutex decoderLock; // held by the audio thread while it decodes
+    // Held by the audio thread while it decodes, and by the main thread
+    // while it opens or moves the stream under a running output.
+    std::mutex decoderLock;
     audio::SampleHistory history;
     audio::SpectrumAnalyzer analyzer;
     std::array<float, chunkFrames * 2> chunk{};
@@ -49,14 +80,7 @@ struct MusicPlayer {
     platform::MusicOutput output;
 };
 
-std::unique_ptr<MusicPlayer> player;
-
-MusicPlayer& ensurePlayer()
-{
-    if (!player)
-        player = std::make_unique<MusicPlayer>();
-    return *player;
-}
+int64_t nsToFrames(int64_t ns, int rate) { return ns * rate / 1'000'000'000; }
 
 // Decodes `frames` stereo frames into the chunk and the history; after the
 // end of the stream the rest is silence. Returns the frames decoded.
@@ -68,6 +92,13 @@ int decodeChunk(MusicPlayer& p, int frames)
     if (got < frames)
         p.history.appendSilence(frames - got);
     return got;
+}
+
+// Decodes on this thread until the history reaches `frame`.
+void decodeUpTo(MusicPlayer& p, int64_t frame)
+{
+    while (p.history.end() < frame)
+        decodeChunk(p, static_cast<int>(std::min<int64_t>(chunkFrames, frame - p.history.end())));
 }
 
 // The output's pull (the audio thread on the desktop); never blocks: while
@@ -98,41 +129,137 @@ bool openOutput(MusicPlayer& p, int rate, int64_t frames)
                          [&p](float* out, int n, int channels) { return fillOutput(p, out, n, channels); });
 }
 
-// Opens `fileName` and, live, the output at its rate where that differs
-// (or where the output holds the whole stream); a stream the output was
-// readied with stays as it is.
+// The audio thread may be decoding: the stream is replaced under its lock.
+bool openDecoder(MusicPlayer& p, const char* fileName)
+{
+    std::lock_guard lock(p.decoderLock);
+    return p.decoder.open(fileName);
+}
+
+// Offline nothing plays: the position is what the show says it has played.
+class OfflinePlayback final : public Playback {
+public:
+    bool open(MusicPlayer&) override { return true; }
+    bool streamOpened(MusicPlayer& p) override { return p.initialised; }
+    int64_t heardNs(MusicPlayer& p, int64_t) override
+    {
+        return p.frameAsked.value_or(p.startFrame) * 1'000'000'000 / p.decoder.rate();
+    }
+    void playedFor(MusicPlayer& p, uint32_t ms) override
+    {
+        p.frameAsked = p.startFrame + static_cast<int64_t>(ms) * p.decoder.rate() / 1000;
+    }
+    // Until the show says otherwise, the start is heard.
+    int64_t heardFrameNow(MusicPlayer& p) override { return p.startFrame; }
+    void fillHistory(MusicPlayer& p, int64_t frame) override { decodeUpTo(p, frame); }
+};
+
+// Live on an output: the position heard is the output's.
+class LivePlayback : public Playback {
+public:
+    bool open(MusicPlayer& p) override { return openOutput(p, probeRate, 0); }
+    void start(MusicPlayer& p) override { p.output.start(p.startFrame); }
+    void stop(MusicPlayer& p) override { p.output.stop(); }
+    int64_t heardNs(MusicPlayer& p, int64_t momentNs) override
+    {
+        const int64_t ns = p.output.heardNs(momentNs);
+        p.frameAsked = nsToFrames(ns, p.decoder.rate());
+        return ns;
+    }
+    int64_t heardFrameNow(MusicPlayer& p) override
+    {
+        return nsToFrames(p.output.heardNs(platform::monotonicNs()), p.decoder.rate());
+    }
+};
+
+// The desktop: the output's audio thread decodes as it pulls, and nothing
+// beyond what it has handed to the output has been heard (the position may
+// run on the clock).
+class PulledPlayback final : public LivePlayback {
+public:
+    bool streamOpened(MusicPlayer& p) override
+    {
+        if (p.outputRate != p.decoder.rate())
+            p.initialised = openOutput(p, p.decoder.rate(), p.decoder.totalFrames());
+        return p.initialised;
+    }
+    int64_t analysable(const MusicPlayer& p, int64_t heard) const override { return std::min(heard, p.history.end()); }
+};
+
+// A page: the output takes the whole stream while loading and plays it by
+// itself; this thread decodes what the spectrum reads.
+class WholeStreamPlayback final : public LivePlayback {
+public:
+    bool streamOpened(MusicPlayer& p) override
+    {
+        p.initialised = openOutput(p, p.decoder.rate(), p.decoder.totalFrames());
+        return p.initialised;
+    }
+    bool prepare(MusicPlayer& p, const char* fileName) override
+    {
+        if (!p.initialised) {
+            // Quietly: what fails here, initMusic and loadMusic say at the start.
+            if (p.triedPreparing || !fileName)
+                return true;
+            p.triedPreparing = true;
+            if (!openDecoder(p, fileName) || !openOutput(p, p.decoder.rate(), p.decoder.totalFrames()))
+                return true;
+            p.initialised = true;
+            p.fileName = fileName;
+        }
+        p.prepared = p.prepared || p.output.prepare();
+        return p.prepared;
+    }
+    // A jump further than the history holds (a page left in the background
+    // while its music played on) moves the stream instead of decoding all
+    // the way.
+    void fillHistory(MusicPlayer& p, int64_t frame) override
+    {
+        const int64_t keep = audio::SampleHistory::capacity / 2;
+        if (frame - p.history.end() > keep && p.decoder.seekFrame(frame - keep))
+            p.history.restartAt(p.decoder.positionFrame());
+        decodeUpTo(p, frame);
+    }
+};
+
+std::unique_ptr<Playback> playbackFor(MusicMode mode)
+{
+    if (mode == MusicMode::offline)
+        return std::make_unique<OfflinePlayback>();
+    if (platform::MusicOutput::takesWholeStream())
+        return std::make_unique<WholeStreamPlayback>();
+    return std::make_unique<PulledPlayback>();
+}
+
+std::unique_ptr<MusicPlayer> player;
+
+MusicPlayer& ensurePlayer()
+{
+    if (!player) {
+        player = std::make_unique<MusicPlayer>();
+        player->playback = playbackFor(MusicMode::live);
+    }
+    return *player;
+}
+
+// Opens `fileName` for the output; a stream the output was readied with
+// stays as it is.
 bool openStream(MusicPlayer& p, const char* fileName)
 {
     if (p.prepared && p.fileName == fileName)
         return true;
-    if (!p.decoder.open(fileName))
+    if (!openDecoder(p, fileName))
         return false;
     p.fileName = fileName;
-    if (!p.offline && (p.outputRate != p.decoder.rate() || platform::MusicOutput::takesWholeStream()))
-        p.initialised = openOutput(p, p.decoder.rate(), p.decoder.totalFrames());
-    return p.initialised;
+    return p.playback->streamOpened(p);
 }
-
-// Decodes on this thread until the history reaches `frame`. Live, a jump
-// further than the history holds (a page left in the background while its
-// music played on) moves the stream instead of decoding all the way.
-void decodeUpTo(MusicPlayer& p, int64_t frame)
-{
-    const int64_t keep = audio::SampleHistory::capacity / 2;
-    if (!p.offline && frame - p.history.end() > keep && p.decoder.seekFrame(frame - keep))
-        p.history.restartAt(p.decoder.positionFrame());
-    while (p.history.end() < frame)
-        decodeChunk(p, static_cast<int>(std::min<int64_t>(chunkFrames, frame - p.history.end())));
-}
-
-int64_t nsToFrames(int64_t ns, int rate) { return ns * rate / 1'000'000'000; }
 
 } // namespace
 
 MusicSession::MusicSession(MusicMode mode)
 {
     shutdownMusic();
-    ensurePlayer().offline = mode == MusicMode::offline;
+    ensurePlayer().playback = playbackFor(mode);
 }
 
 MusicSession::~MusicSession() { shutdownMusic(); }
@@ -143,11 +270,7 @@ void initMusic(void* window)
     MusicPlayer& p = ensurePlayer();
     if (p.initialised)
         return; // opened while loading
-    if (p.offline) {
-        p.initialised = true;
-        return;
-    }
-    p.initialised = openOutput(p, probeRate, 0);
+    p.initialised = p.playback->open(p);
     if (!p.initialised)
         platform::showMessageBox("BASS error", "BASS", musicWindow);
 }
@@ -165,20 +288,7 @@ void loadMusic(const char* fileName)
 bool prepareMusic(const char* fileName)
 {
     MusicPlayer& p = ensurePlayer();
-    if (p.offline || !platform::MusicOutput::takesWholeStream())
-        return true;
-    if (!p.initialised) {
-        // Quietly: what fails here, initMusic and loadMusic say at the start.
-        if (p.triedPreparing || !fileName)
-            return true;
-        p.triedPreparing = true;
-        if (!p.decoder.open(fileName) || !openOutput(p, p.decoder.rate(), p.decoder.totalFrames()))
-            return true;
-        p.initialised = true;
-        p.fileName = fileName;
-    }
-    p.prepared = p.prepared || p.output.prepare();
-    return p.prepared;
+    return p.playback->prepare(p, fileName);
 }
 
 bool playMusic(double startSeconds)
@@ -206,8 +316,7 @@ bool playMusic(double startSeconds)
     }
     p.playing = true;
     p.frameAsked.reset();
-    if (!p.offline)
-        p.output.start(p.startFrame);
+    p.playback->start(p);
     return ok;
 }
 
@@ -215,19 +324,13 @@ std::optional<int64_t> musicHeardNs(int64_t momentNs)
 {
     if (!player || musicStream == 0 || !player->playing)
         return std::nullopt;
-    MusicPlayer& p = *player;
-    const int rate = p.decoder.rate();
-    if (p.offline)
-        return p.frameAsked.value_or(p.startFrame) * 1'000'000'000 / rate;
-    const int64_t ns = p.output.heardNs(momentNs);
-    p.frameAsked = nsToFrames(ns, rate);
-    return ns;
+    return player->playback->heardNs(*player, momentNs);
 }
 
 void musicPlayedFor(uint32_t ms)
 {
-    if (player && player->offline && player->playing)
-        player->frameAsked = player->startFrame + static_cast<int64_t>(ms) * player->decoder.rate() / 1000;
+    if (player && player->playing)
+        player->playback->playedFor(*player, ms);
 }
 
 int64_t musicHeardFrame()
@@ -235,13 +338,8 @@ int64_t musicHeardFrame()
     if (!player || musicStream == 0 || !player->playing)
         return 0;
     MusicPlayer& p = *player;
-    // Offline nothing plays: until the show says otherwise, the start is heard.
-    const int64_t heard = p.frameAsked ? *p.frameAsked
-                          : p.offline  ? p.startFrame
-                                       : nsToFrames(p.output.heardNs(platform::monotonicNs()), p.decoder.rate());
-    // Where the audio thread decodes, nothing beyond what it has handed to
-    // the output has been heard (the position may run on the clock).
-    return p.offline || platform::MusicOutput::takesWholeStream() ? heard : std::min(heard, p.history.end());
+    const int64_t heard = p.frameAsked ? *p.frameAsked : p.playback->heardFrameNow(p);
+    return p.playback->analysable(p, heard);
 }
 
 uint32_t getMusicSpectrum(float* buffer)
@@ -250,9 +348,7 @@ uint32_t getMusicSpectrum(float* buffer)
         return 0xFFFFFFFFu;
     MusicPlayer& p = *player;
     const int64_t heard = musicHeardFrame();
-    // Where no audio thread decodes, this thread does, as far as is heard.
-    if (p.offline || platform::MusicOutput::takesWholeStream())
-        decodeUpTo(p, heard);
+    p.playback->fillHistory(p, heard);
     for (int attempt = 0; attempt < 4; ++attempt)
         if (p.history.copyWindow(heard, p.window.data(), audio::spectrumFftSize))
             break;
@@ -265,8 +361,7 @@ void stopMusic()
     if (!player)
         return;
     player->playing = false;
-    if (!player->offline)
-        player->output.stop();
+    player->playback->stop(*player);
     musicStream = 0;
 }
 

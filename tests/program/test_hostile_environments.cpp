@@ -5,7 +5,7 @@
 #include "message_boxes.h"
 #include "show_process.h"
 
-#include "app/show_setup.h"
+#include "app/show.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
