@@ -70,7 +70,7 @@ const CountOption supersampleOption{"--supersample=", 1, 4, "a whole factor from
 const CountOption qualityOption{"--quality=", 0, 100, "a number from 0 (smallest file) to 100 (visually lossless)"};
 
 // The text after the option's prefix, which `arg` starts with.
-const char* valueOf(const std::string& arg, const char* prefix) { return arg.c_str() + std::strlen(prefix); }
+std::string valueOf(const std::string& arg, const char* prefix) { return arg.substr(std::strlen(prefix)); }
 
 // Reads the whole number after the option's prefix into `out` when it lies
 // in the option's range; otherwise says what the option takes.
@@ -128,13 +128,13 @@ ShowOptions scanArguments(const std::vector<std::string>& args, OptionSpelling s
         } else if (arg == "--window") {
             o.fullscreen = false;
         } else if (startsWith(arg, "--width=")) {
-            if (*valueOf(arg, "--width=")) {
-                o.width = parseIntLikeAtoi(valueOf(arg, "--width="));
+            if (const std::string value = valueOf(arg, "--width="); !value.empty()) {
+                o.width = parseIntLikeAtoi(value.c_str());
                 o.sizeGiven = true;
             }
         } else if (startsWith(arg, "--height=")) {
-            if (*valueOf(arg, "--height=")) {
-                o.height = parseIntLikeAtoi(valueOf(arg, "--height="));
+            if (const std::string value = valueOf(arg, "--height="); !value.empty()) {
+                o.height = parseIntLikeAtoi(value.c_str());
                 o.sizeGiven = true;
             }
         } else if (startsWith(full, "--frames=")) {
