@@ -3,6 +3,7 @@
 #include "app/data_folder.h"
 #include "app/options.h"
 #include "app/show.h"
+#include "capture/capture.h"
 
 #include <chrono>
 #include <cstdio>

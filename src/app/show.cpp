@@ -1,6 +1,7 @@
 #include "app/show.h"
 
 #include "app/schedule.h"
+#include "capture/capture.h"
 #include "platform/show_files.h"
 
 namespace {

@@ -5,13 +5,15 @@
 #pragma once
 #include "app/options.h"
 #include "app/show_driver.h"
-#include "capture/capture.h"
+#include "capture/capture_settings.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+
+class Capture;
 
 // What differs from host to host.
 struct ShowHost {

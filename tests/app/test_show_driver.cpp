@@ -2,6 +2,7 @@
 // wait for the viewer's start, the show to its end, and playing again.
 #include "app/options.h"
 #include "app/show.h"
+#include "capture/capture.h"
 #include "capture/frame_timer.h"
 #include "capture/offline_frames.h"
 #include "audio/music.h"

@@ -6,6 +6,7 @@
 #include "show_process.h"
 
 #include "app/show.h"
+#include "capture/capture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
