@@ -28,7 +28,7 @@ FrameStats summarize(std::vector<double> frameMs);
 struct SegmentTimes {
     std::vector<double> showMs;
     std::vector<double> bareMs;
-    std::vector<double> showCpuMs; // process CPU time of each show frame, all threads
+    std::vector<double> showCpuMs{}; // process CPU time of each show frame, all threads
 };
 
 struct SegmentReport {

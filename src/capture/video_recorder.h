@@ -22,12 +22,12 @@ EncoderSettings encoderSettingsFor(int quality);
 // at fps, with the music from startMs on (none when `music` is empty or
 // missing).
 struct Recording {
-    std::string file; // .mp4, .mkv or .webm
+    std::string file{}; // .mp4, .mkv or .webm
     int width = 0;
     int height = 0;
     int fps = 60;
     uint32_t startMs = 0;
-    std::string music;
+    std::string music{};
     int quality = defaultVideoQuality;
 };
 
