@@ -24,7 +24,7 @@ constexpr int frameHeight = 1080;
 // The scene's assets in a hidden window of their own, made per benchmark
 // run so that its context is the current one throughout.
 struct GlowBench {
-    GlowBench() : window(frameWidth, frameHeight, 32, false, "q9 bench glow", true)
+    GlowBench() : window({.width = frameWidth, .height = frameHeight, .hidden = true, .title = "q9 bench glow"})
     {
         if (!window.isReady())
             return;

@@ -48,7 +48,8 @@ std::unique_ptr<GLWindow> hiddenWindow()
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return std::make_unique<GLWindow>(64, 64, 32, false, "q9 bench texture", true);
+    return std::make_unique<GLWindow>(
+        platform::VideoRequest{.width = 64, .height = 64, .hidden = true, .title = "q9 bench texture"});
 }
 
 void BM_TextureFromJpeg1024(benchmark::State& state)

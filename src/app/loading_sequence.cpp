@@ -3,6 +3,7 @@
 #include "app/show_assets.h"
 #include "capture/loading_timeline.h"
 #include "loading/loading_screen.h"
+#include "platform/show_files.h"
 #include "window/gl_window.h"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr Step work(Work w, const char* stage = nullptr) { return {w, nullptr, n
 // One row per loading-screen update. Two pictures and one model load
 // without an update of their own: they share the next row's.
 constexpr std::array steps{
-    Step{Work::begin, "data/loadingscreen.jpg", nullptr, nullptr, "Textures"}, // 1
+    Step{Work::begin, showfiles::loadingScreen, nullptr, nullptr, "Textures"}, // 1
     work(Work::none),
     slopes(&ShowAssets::bumpmap, "data/bumpmap.jpg"),
     texture(&ShowAssets::doom, "data/doom.jpg"),
@@ -64,7 +65,7 @@ constexpr std::array steps{
     model(&ShowAssets::rarkube, "data/rarkube.ebr"),
     model(&ShowAssets::hisphereA, "data/hisphere.ebr"),                       // 26
     model(&ShowAssets::hisphereB, "data/hisphere.ebr", "Setting up shaders"), // 27
-    Step{Work::shaders, "data/shader.cg", nullptr, nullptr, "Render targets"},
+    Step{Work::shaders, showfiles::shaders, nullptr, nullptr, "Render targets"},
     work(Work::none), // 29
     work(Work::frameTarget),
     work(Work::glowTarget), // 31
@@ -75,7 +76,7 @@ constexpr std::array steps{
 static_assert(steps.size() == loadingUpdates - 1);
 
 // The font the captions are drawn with, read at the first update.
-constexpr const char* fontFile = "demofont.glf";
+constexpr const char* fontFile = showfiles::font;
 
 void precalc(ShowAssets& a)
 {

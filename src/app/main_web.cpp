@@ -3,7 +3,7 @@
 // show frame drawn for the moment it will be seen; the viewer's click
 // reaches start() through q9_start.
 #include "app/options.h"
-#include "app/show_setup.h"
+#include "app/show.h"
 #include "platform/arguments.h"
 #include "platform/message_box.h"
 #include "platform/web/page.h"

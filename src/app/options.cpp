@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/schedule.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -52,19 +54,37 @@ long long parseCount(const std::string& text)
 // "--start=abc" as an address writes it: "start=abc".
 std::string asInAddress(const std::string& option) { return option.substr(2); }
 
-// Reads the whole number after the option's `prefixLength` characters into
-// `out` when it lies in [low, high]; otherwise says what the option takes.
+// A whole-number option: its prefix, the range it takes and how the
+// messages say so.
+struct CountOption {
+    const char* prefix; // with its "="
+    long long low;
+    long long high;
+    std::string takes;
+};
+
+const std::string showEnd = std::to_string(showEndMs);
+const CountOption fpsOption{"--fps=", 1, 1000, "a whole number of frames per second from 1 to 1000"};
+const CountOption startOption{"--start=", 0, showEndMs, "a show time in milliseconds from 0 to " + showEnd};
+const CountOption supersampleOption{"--supersample=", 1, 4, "a whole factor from 1 to 4"};
+const CountOption qualityOption{"--quality=", 0, 100, "a number from 0 (smallest file) to 100 (visually lossless)"};
+
+// The text after the option's prefix, which `arg` starts with.
+std::string valueOf(const std::string& arg, const char* prefix) { return arg.substr(std::strlen(prefix)); }
+
+// Reads the whole number after the option's prefix into `out` when it lies
+// in the option's range; otherwise says what the option takes.
 template <class T>
-void readCount(const std::string& full, size_t prefixLength, long long low, long long high, const char* takes, T& out,
-               std::string& error, OptionSpelling spelling)
+void readCount(const std::string& full, const CountOption& option, T& out, std::string& error, OptionSpelling spelling)
 {
-    const std::string text = full.substr(prefixLength);
+    const std::string text = valueOf(full, option.prefix);
     const long long v = parseCount(text);
-    if (v >= low && v <= high) {
+    if (v >= option.low && v <= option.high) {
         out = static_cast<T>(v);
         return;
     }
-    const std::string flag = full.substr(0, prefixLength - 1);
+    const char* takes = option.takes.c_str();
+    const std::string flag(option.prefix, std::strlen(option.prefix) - 1);
     if (spelling == OptionSpelling::address)
         error = "The address option " + asInAddress(full) + " cannot be used: " + asInAddress(flag) + " takes " +
                 takes + ".";
@@ -80,12 +100,13 @@ std::string combinationError(const ShowOptions& o, bool writes, OptionSpelling s
         return address ? "The address options benchmark and frames cannot be used together: benchmark times the show "
                          "and writes nothing."
                        : "--benchmark times the show and writes nothing; use it without --frames and --record";
-    if (writes && o.startMs >= 86000) {
+    if (writes && o.startMs >= showEndMs) {
         const std::string start = "start=" + std::to_string(o.startMs);
         return address ? "The address option " + start +
                              " cannot be used with frames: it leaves no frame to write; "
-                             "start before 86000."
-                       : "--" + start + " leaves no frame to write; start before 86000";
+                             "start before " +
+                             showEnd + "."
+                       : "--" + start + " leaves no frame to write; start before " + showEnd;
     }
     if (o.supersampleGiven && !writes)
         return "--supersample only works with --record or --frames";
@@ -107,33 +128,32 @@ ShowOptions scanArguments(const std::vector<std::string>& args, OptionSpelling s
         } else if (arg == "--window") {
             o.fullscreen = false;
         } else if (startsWith(arg, "--width=")) {
-            if (arg.size() > 8) {
-                o.width = parseIntLikeAtoi(arg.c_str() + 8);
+            if (const std::string value = valueOf(arg, "--width="); !value.empty()) {
+                o.width = parseIntLikeAtoi(value.c_str());
                 o.sizeGiven = true;
             }
         } else if (startsWith(arg, "--height=")) {
-            if (arg.size() > 9) {
-                o.height = parseIntLikeAtoi(arg.c_str() + 9);
+            if (const std::string value = valueOf(arg, "--height="); !value.empty()) {
+                o.height = parseIntLikeAtoi(value.c_str());
                 o.sizeGiven = true;
             }
         } else if (startsWith(full, "--frames=")) {
-            o.framesDir = full.substr(9);
+            o.framesDir = valueOf(full, "--frames=");
             if (o.framesDir.empty())
                 o.error = "--frames needs a folder, as in --frames=shots";
         } else if (startsWith(full, "--record=")) {
-            o.recordFile = full.substr(9);
+            o.recordFile = valueOf(full, "--record=");
             if (o.recordFile.empty())
                 o.error = "--record needs a file name, as in --record=show.mp4";
-        } else if (startsWith(full, "--fps=")) {
-            readCount(full, 6, 1, 1000, "a whole number of frames per second from 1 to 1000", o.fps, o.error, spelling);
-        } else if (startsWith(full, "--start=")) {
-            readCount(full, 8, 0, 86000, "a show time in milliseconds from 0 to 86000", o.startMs, o.error, spelling);
-        } else if (startsWith(full, "--supersample=")) {
-            readCount(full, 14, 1, 4, "a whole factor from 1 to 4", o.supersample, o.error, spelling);
+        } else if (startsWith(full, fpsOption.prefix)) {
+            readCount(full, fpsOption, o.fps, o.error, spelling);
+        } else if (startsWith(full, startOption.prefix)) {
+            readCount(full, startOption, o.startMs, o.error, spelling);
+        } else if (startsWith(full, supersampleOption.prefix)) {
+            readCount(full, supersampleOption, o.supersample, o.error, spelling);
             o.supersampleGiven = true;
-        } else if (startsWith(full, "--quality=")) {
-            readCount(full, 10, 0, 100, "a number from 0 (smallest file) to 100 (visually lossless)", o.quality,
-                      o.error, spelling);
+        } else if (startsWith(full, qualityOption.prefix)) {
+            readCount(full, qualityOption, o.quality, o.error, spelling);
             o.qualityGiven = true;
         } else if (full == "--benchmark") {
             o.benchmark = true;
@@ -166,7 +186,9 @@ std::string usageText(const std::string& commandName)
            "  --height=N        height likewise (default 1080, or what fits the desktop)\n"
            "\n"
            "Viewing and sharing:\n"
-           "  --start=MS        begin at show time MS (0 to 86000)\n"
+           "  --start=MS        begin at show time MS (0 to " +
+           showEnd +
+           ")\n"
            "  --frames=DIR      render offline, writing DIR/frame_NNNNNN.png and DIR/loading_NN.png\n"
            "  --record=FILE     render offline into a video with its music (needs ffmpeg;\n"
            "                    .mp4, .mkv or .webm)\n"
@@ -182,8 +204,8 @@ std::string usageText(const std::string& commandName)
            "Keys: Escape ends the show.\n"
            "Exit status: 0 when the show ends, after Escape or a closed window;\n"
            "             1 when the show's files are not found, the window or GL context\n"
-           "               cannot be made, a shader fails, the options are unusable, or a\n"
-           "               recording fails.\n"
+           "               cannot be made, a shader fails, the options are unusable, a\n"
+           "               recording fails, or a frame of --frames cannot be written.\n"
            "The show's files are looked for in the current folder, the program's folder,\n"
            "../share/quorblestration9 beside it, and the folder it was installed to.\n";
 }

@@ -1,31 +1,22 @@
 // Command-line options of the show.
 #pragma once
+#include "capture/capture_settings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct ShowOptions {
+// The capture's part (size, frames, recording, benchmark, frame rate, start)
+// is the CaptureRequest the options extend.
+struct ShowOptions : CaptureRequest {
     bool fullscreen = true;
-    int width = 1920;
-    int height = 1080;
     bool sizeGiven = false; // --width or --height set a value: taken as given
-
-    // Viewer extras, active only when given.
-    std::string framesDir;  // --frames=DIR: write every frame as PNG
-    int fps = 60;           // --fps=N: virtual frame rate of offline runs
-    std::string recordFile; // --record=FILE: encode a video with ffmpeg
-    uint32_t startMs = 0;   // --start=MS: begin at this show time
-    bool benchmark = false; // --benchmark: time every frame, write nothing
-    int supersample = 1;    // --supersample=N: draw N times larger, reduce each frame
     bool supersampleGiven = false;
-    int quality = 75; // --quality=N: 0 smallest file to 100 visually lossless
     bool qualityGiven = false;
     bool help = false;
     bool version = false;
     std::string error;                // non-empty: the options cannot be used
     std::vector<std::string> unknown; // arguments after the command name that mean nothing here
-
-    bool offline() const { return !framesDir.empty() || !recordFile.empty() || benchmark; }
 };
 
 // The C library's atoi, without its undefined overflow: leading blanks and a

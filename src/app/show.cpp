@@ -1,82 +1,63 @@
 #include "app/show.h"
 
-#include "app/data_folder.h"
-#include "app/options.h"
-#include "app/show_setup.h"
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <thread>
+#include "app/schedule.h"
+#include "capture/capture.h"
+#include "platform/show_files.h"
 
 namespace {
-// Makes the folder and any missing parents; fine when it exists.
-bool makeFolder(const std::string& dir)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return std::filesystem::is_directory(dir, ec);
-}
+bool offlineFor(const ShowOptions& options, const ShowHost& host) { return host.virtualClock || options.offline(); }
 
-// Help, version and unusable options are answered without a window; the
-// status to return then, or nothing when the show is to be played.
-// Also enters the data root, so that every asset keeps its relative name.
-std::optional<int> answerWithoutShow(ShowOptions& options, const std::string& command)
+// A live show may fill the display or fit the desktop where the host owns
+// it; offline the window is hidden and exactly as large as what is drawn.
+platform::VideoRequest windowFor(const ShowOptions& options, const ShowHost& host, const CaptureSettings& settings,
+                                 const char* title)
 {
-    for (const std::string& arg : options.unknown)
-        std::fprintf(stderr, "quorblestration9: unknown option '%s' ignored (see --help)\n", arg.c_str());
-    if (options.help) {
-        std::fputs(usageText(command).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("Quorblestration 9 %s\n", Q9_VERSION);
-        return 0;
-    }
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry 'quorblestration9 --help'.\n", command.c_str(), options.error.c_str());
-        return 1;
-    }
-    std::string error;
-    if (!enterDataRoot(options, error)) {
-        std::fprintf(stderr, "quorblestration9: %s\n", error.c_str());
-        return 1;
-    }
-    if (!Capture::driverCanDraw(captureSettings(options), error)) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
-        return 1;
-    }
-    if (!options.framesDir.empty() && !makeFolder(options.framesDir)) {
-        std::fprintf(stderr, "%s: cannot create the folder '%s'\n", command.c_str(), options.framesDir.c_str());
-        return 1;
-    }
-    return std::nullopt;
+    const bool offline = offlineFor(options, host);
+    platform::VideoRequest request;
+    request.width = Capture::drawnSize(options.width, settings);
+    request.height = Capture::drawnSize(options.height, settings);
+    request.bits = 32;
+    request.fullscreen = host.ownsDisplay && !offline && options.fullscreen;
+    request.hidden = offline;
+    request.fitDesktop = host.ownsDisplay && !offline && !options.sizeGiven;
+    request.title = title;
+    return request;
 }
-
 } // namespace
 
-int runShow(const std::vector<std::string>& args)
+CaptureSettings captureSettings(const ShowOptions& options, const ShowHost& host)
 {
-    ShowOptions options = scanArguments(args);
-    const std::string command = args.empty() ? "quorblestration9" : args.front();
-    if (const std::optional<int> status = answerWithoutShow(options, command))
-        return *status;
+    CaptureSettings s;
+    static_cast<CaptureRequest&>(s) = options;
+    s.musicFile = showfiles::music;
+    s.endMs = showEndMs;
+    for (int i = 1; i <= segmentCount(); ++i)
+        s.segmentNames.emplace_back(segmentName(i));
+    s.segmentAt = segmentAt;
+    s.writeBehind = host.writeBehind;
+    return s;
+}
 
-    std::string error;
-    const std::unique_ptr<Show> show = Show::open(options, ShowHost{}, error);
-    if (!show) {
-        if (!error.empty())
-            std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
-        return 1; // without a window the box has said why; an invisible show helps nobody
+Show::Show(const ShowOptions& options, const ShowHost& host, const CaptureSettings& settings)
+    : showOptions(options), showClock(offlineFor(options, host) ? platform::ShowClock::virtualAt(offlineUptimeMs)
+                                                                : platform::ShowClock::real()),
+      glWindow(windowFor(options, host, settings, title))
+{
+}
+
+Show::~Show() = default;
+
+std::unique_ptr<Show> Show::open(const ShowOptions& options, const ShowHost& host, std::string& error)
+{
+    const CaptureSettings settings = captureSettings(options, host);
+    std::unique_ptr<Show> show(new Show(options, host, settings));
+    if (!show->glWindow.isReady()) {
+        error.clear(); // the box has said why
+        return nullptr;
     }
-    ShowDriver& driver = show->driver();
-    while (driver.step() != ShowDriver::State::finished) {
-        if (driver.idle())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!driver.failure().empty())
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), driver.failure().c_str());
-    return driver.exitStatus();
+    show->output = Capture::open(settings, error);
+    if (!show->output)
+        return nullptr;
+    show->stepper.emplace(show->glWindow, show->showClock, *show->output, show->showOptions, host.startWhenLoaded);
+    return show;
 }

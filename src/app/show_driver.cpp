@@ -3,36 +3,19 @@
 #include "app/options.h"
 #include "app/schedule.h"
 #include "audio/music.h"
+#include "capture/capture.h"
+#include "capture/offline_frames.h"
 #include "gfx/shader_programs.h"
 #include "platform/data_files.h"
+#include "platform/show_files.h"
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
 namespace {
-constexpr const char* musicFile = "vemo.ogg";
+constexpr const char* musicFile = showfiles::music;
 // A loading warning stays readable this long; the show clock runs on.
 constexpr uint32_t warningMs = 2000;
 } // namespace
-
-CaptureSettings captureSettings(const ShowOptions& options)
-{
-    CaptureSettings s;
-    s.framesDir = options.framesDir;
-    s.recordFile = options.recordFile;
-    s.musicFile = musicFile;
-    s.benchmark = options.benchmark;
-    s.width = options.width;
-    s.height = options.height;
-    s.fps = options.fps;
-    s.supersample = options.supersample;
-    s.quality = options.quality;
-    s.startMs = options.startMs;
-    s.endMs = showEndMs;
-    for (int i = 1; i <= segmentCount(); ++i)
-        s.segmentNames.emplace_back(segmentName(i));
-    s.segmentAt = segmentAt;
-    return s;
-}
 
 ShowDriver::ShowDriver(GLWindow& w, platform::ShowClock& c, Capture& cap, const ShowOptions& o, bool startWhenLoaded)
     : window(w), clock(c), capture(cap), options(o), autoStart(startWhenLoaded),

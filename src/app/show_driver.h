@@ -3,26 +3,23 @@
 // browser's frame callback drive it alike. Main thread only.
 #pragma once
 #include "app/loading_sequence.h"
-#include "app/main_loop.h"
+#include "app/show_frames.h"
 #include "app/scene_state.h"
 #include "app/show_assets.h"
 #include "app/show_timer.h"
 #include "audio/music.h"
-#include "capture/capture.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+class Capture;
 class GLWindow;
 struct ShowOptions;
 namespace platform {
 class ShowClock;
 }
-
-// The capture's settings for these options, with the schedule's segments.
-CaptureSettings captureSettings(const ShowOptions& options);
 
 class ShowDriver {
 public:

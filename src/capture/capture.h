@@ -4,48 +4,20 @@
 // each one before the swap) and tells it of each show frame; it never moves
 // the show's clock. Main thread only.
 #pragma once
-#include "capture/box_filter.h"
-#include "capture/frame_readback.h"
-#include "capture/frame_timer.h"
-#include "capture/loading_timeline.h"
-#include "capture/offline_frames.h"
-#include "capture/png_write_queue.h"
-#include "capture/terminal_progress.h"
-#include "capture/video_recorder.h"
+#include "capture/capture_settings.h"
 #include "window/frame_sink.h"
 
-#include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
+class FrameReadBack;
+class FrameTimer;
 class GLWindow;
-
-// What to write or measure, in the capture's own terms; the show's driver
-// fills it from its options and schedule.
-struct CaptureSettings {
-    std::string framesDir;  // PNG frames go here when set
-    std::string recordFile; // a video is encoded here when set
-    std::string musicFile;  // the sound track a recording carries
-    bool benchmark = false; // time every frame, with bare frames among them, and print a table at the end
-    int width = 0;          // of what is written
-    int height = 0;
-    int fps = 60;        // virtual frame rate of offline runs
-    int supersample = 1; // drawn this many times the size written
-    int quality = 75;
-    uint32_t startMs = 0; // show time of the first frame
-    uint32_t endMs = 0;   // show time at which the show ends
-    // The benchmark table's rows: segment names in order, and which one
-    // (1-based, beyond the list for none) draws at a show time.
-    std::vector<std::string> segmentNames;
-    int (*segmentAt)(uint32_t showMs) = nullptr;
-    // PNG frames are written on a worker thread while the next frame is
-    // drawn; false writes each one before going on (a program without
-    // threads, such as a web page).
-    bool writeBehind = true;
-
-    bool offline() const { return !framesDir.empty() || !recordFile.empty() || benchmark; }
-};
+class LoadingTimeline;
+class PngWriteQueue;
+class TerminalProgress;
+class VideoRecorder;
 
 class Capture final : public FrameSink {
 public:
@@ -55,7 +27,9 @@ public:
     // capture's business.
     enum class Phase { loading, between, show, idle };
 
-    // Built from the settings; a live show gets one that writes nothing.
+    // Built from the settings (in CaptureRequest, the viewer's part; the
+    // rest from the show's schedule); a live show gets one that writes
+    // nothing.
     // Null, with `error`, when a recording cannot start.
     // With --supersample=N the window is N times the requested size (see
     // drawnSize); each frame written is its box-filtered reduction, and
@@ -88,8 +62,9 @@ public:
 
     // Completes what was asked for. `showEnded` is false when the show was
     // stopped before its end: a recording is then removed. Returns false,
-    // with `error`, when a requested output could not be written; no partial
-    // video is ever left behind.
+    // with `error`, when a requested output could not be written: no partial
+    // video is ever left behind, and a frame or loading screen that could
+    // not be written (the others are) is counted in `error`.
     bool finish(bool showEnded, std::string& error);
 
     int showFramesPresented() const { return frameIndex; }
@@ -97,11 +72,13 @@ public:
     int framesHanded() const { return handed; }
     // The benchmark's timings so far; null unless benchmarking.
     const FrameTimer* frameTimer() const { return timer.get(); }
-    ~Capture() override = default;
+    ~Capture() override;
 
 private:
     explicit Capture(const CaptureSettings& settings);
     void writePng(const char* name);
+    void pngNotWritten(const std::string& path);
+    std::string unwrittenSummary() const;
     void presentBareFrame(GLWindow& window, int segment);
 
     CaptureSettings settings;
@@ -109,6 +86,9 @@ private:
     std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<LoadingTimeline> timeline;
     std::unique_ptr<TerminalProgress> progress;
+    // PNG files that could not be written (counted on the queue's worker).
+    std::atomic<int> unwrittenFrames{0};
+    std::atomic<int> unwrittenLoading{0};
     std::unique_ptr<PngWriteQueue> pngs; // with --frames
     std::string failure;                 // why the capture asked to stop
     Phase phase = Phase::loading;

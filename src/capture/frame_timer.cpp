@@ -1,6 +1,7 @@
 #include "capture/frame_timer.h"
 
 #include "capture/loading_timeline.h"
+#include "platform/processor_time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,16 +30,45 @@ SegmentReport compareWithBare(const SegmentTimes& times)
     r.bare = summarize(times.bareMs);
     if (r.bare.frames > 0 && r.bare.typicalMs > 0.0)
         r.timesBare = r.show.typicalMs / r.bare.typicalMs;
+    if (!times.showCpuMs.empty())
+        r.cpuMs = std::accumulate(times.showCpuMs.begin(), times.showCpuMs.end(), 0.0) / times.showCpuMs.size();
     return r;
 }
 
-FrameTimer::FrameTimer(int segmentCount)
-    : perSegment(static_cast<size_t>(segmentCount)), last(std::chrono::steady_clock::now())
+std::string processorLines(const ProcessorShare& share)
+{
+    if (!share.known || share.wallMs <= 0.0)
+        return "";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "processors over the bare frames: %.2f in use of %.2f the show's threads were ready to use "
+                  "(waiting %.0f %% of that time)\n",
+                  share.inUse(), share.ready(), 100.0 * share.waiting());
+    std::string lines = text;
+    if (share.waiting() > contendedWaiting) {
+        std::snprintf(text, sizeof text,
+                      "the machine was busy: the show had about %.1f of the %.1f processors it was ready to use; "
+                      "ratios are not comparable with a quiet run\n",
+                      share.inUse(), share.ready());
+        lines += text;
+    }
+    return lines;
+}
+
+FrameTimer::FrameTimer(int segmentCount) : perSegment(static_cast<size_t>(segmentCount))
 {
     for (auto& s : perSegment) {
         s.showMs.reserve(4096);
+        s.showCpuMs.reserve(4096);
         s.bareMs.reserve(4096 / showFramesPerBareFrame + 1);
     }
+    restart();
+}
+
+void FrameTimer::restart()
+{
+    last = std::chrono::steady_clock::now();
+    lastCpuNs = platform::processCpuNs();
 }
 
 SegmentTimes* FrameTimer::segmentAt(int segment)
@@ -51,18 +81,22 @@ SegmentTimes* FrameTimer::segmentAt(int segment)
 void FrameTimer::markShowFrame(int segment)
 {
     const auto now = std::chrono::steady_clock::now();
+    const int64_t cpuNs = platform::processCpuNs();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    const double cpuMs = static_cast<double>(cpuNs - lastCpuNs) / 1e6;
     last = now;
-    addShowFrame(segment, ms);
+    lastCpuNs = cpuNs;
+    addShowFrame(segment, ms, cpuMs);
 }
 
-void FrameTimer::addShowFrame(int segment, double ms)
+void FrameTimer::addShowFrame(int segment, double ms, double cpuMs)
 {
     due = 0;
     SegmentTimes* s = segmentAt(segment);
     if (!s)
         return;
     s->showMs.push_back(ms);
+    s->showCpuMs.push_back(cpuMs);
     if ((s->showMs.size() - 1) % showFramesPerBareFrame == 0)
         due = segment;
 }
@@ -74,6 +108,14 @@ void FrameTimer::addBareFrame(int segment, double ms)
         s->bareMs.push_back(ms);
 }
 
+void FrameTimer::addBareProcessorTime(const ProcessorShare& share)
+{
+    bareShare.runMs += share.runMs;
+    bareShare.waitMs += share.waitMs;
+    bareShare.wallMs += share.wallMs;
+    bareShare.known = bareShare.known || share.known;
+}
+
 void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
                              const std::vector<std::string>& segmentNames, const LoadingTimeline& loading) const
 {
@@ -83,10 +125,11 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
     std::fprintf(out,
                  "x_bare = typ_ms / bare_ms. typ_ms: the segment's mean frame time leaving out its slowest 5 %%;\n"
                  "bare_ms: the same of the bare frames (a clear and a present only) timed among the segment's own\n"
-                 "frames, one after its first frame, then one every %d frames\n",
+                 "frames, one after its first frame, then one every %d frames; cpu_ms: the process's CPU time per\n"
+                 "frame, all its threads\n",
                  showFramesPerBareFrame);
-    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %9s %7s %9s %8s\n", "seg", "scene", "frames", "mean_ms", "p99_ms",
-                 "fps", "typ_ms", "bare_n", "bare_ms", "x_bare");
+    std::fprintf(out, "%-4s %-22s %7s %9s %9s %9s %9s %7s %9s %8s %9s\n", "seg", "scene", "frames", "mean_ms", "p99_ms",
+                 "fps", "typ_ms", "bare_n", "bare_ms", "x_bare", "cpu_ms");
     std::vector<double> allBare;
     for (size_t i = 0; i < perSegment.size(); ++i) {
         const SegmentReport r = compareWithBare(perSegment[i]);
@@ -95,13 +138,14 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
         char ratio[32] = "-";
         if (r.timesBare)
             std::snprintf(ratio, sizeof ratio, "%.2f", *r.timesBare);
-        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s\n", i + 1, name.c_str(), r.show.frames,
-                     r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames, r.bare.typicalMs,
-                     ratio);
+        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s %9.3f\n", i + 1, name.c_str(),
+                     r.show.frames, r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames,
+                     r.bare.typicalMs, ratio, r.cpuMs);
     }
     const FrameStats bare = summarize(allBare);
     std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %9.3f\n", "bare", "clear+present, all", bare.frames,
                  bare.meanMs, bare.p99Ms, bare.fps(), bare.typicalMs);
+    std::fputs(processorLines(bareShare).c_str(), out);
     const double total = loading.totalSeconds();
     std::fprintf(out, "loading %.3f s (window created to music started)\n", total);
     const auto& stages = loading.stages();

@@ -41,11 +41,12 @@ EncoderSettings encoderSettingsFor(int quality)
     return {lerp(39, 11), lerp(60, 20), lerp(96, 224)};
 }
 
-std::vector<std::string> VideoRecorder::commandFor(const std::string& file, const std::string& partialFile, int width,
-                                                   int height, int fps, uint32_t startMs, const std::string& music,
-                                                   int quality, std::string& error)
+std::vector<std::string> VideoRecorder::commandFor(const Recording& recording, const std::string& partialFile,
+                                                   std::string& error)
 {
-    const EncoderSettings enc = encoderSettingsFor(quality);
+    const std::string& file = recording.file;
+    const std::string& music = recording.music;
+    const EncoderSettings enc = encoderSettingsFor(recording.quality);
     const std::string h264Crf = std::to_string(enc.h264Crf), vp9Crf = std::to_string(enc.vp9Crf);
     const std::string audioRate = std::to_string(enc.audioKbps) + "k";
     const std::string ext = lowerExtension(file);
@@ -71,9 +72,9 @@ std::vector<std::string> VideoRecorder::commandFor(const std::string& file, cons
         return {};
     }
     char size[32], rate[16], start[32];
-    std::snprintf(size, sizeof size, "%dx%d", width, height);
-    std::snprintf(rate, sizeof rate, "%d", fps);
-    std::snprintf(start, sizeof start, "%u.%03u", startMs / 1000, startMs % 1000);
+    std::snprintf(size, sizeof size, "%dx%d", recording.width, recording.height);
+    std::snprintf(rate, sizeof rate, "%d", recording.fps);
+    std::snprintf(start, sizeof start, "%u.%03u", recording.startMs / 1000, recording.startMs % 1000);
     std::vector<std::string> cmd = {"ffmpeg",     "-hide_banner", "-loglevel", "error", "-nostdin",    "-y",
                                     "-f",         "rawvideo",     "-pix_fmt",  "rgba",  "-video_size", size,
                                     "-framerate", rate,           "-i",        "pipe:0"};
@@ -104,13 +105,14 @@ VideoRecorder::~VideoRecorder()
         abandon();
 }
 
-bool VideoRecorder::start(const std::string& file, int width, int height, int fps, uint32_t startMs,
-                          const std::string& music, int quality, std::string& error)
+bool VideoRecorder::start(const Recording& recording, std::string& error)
 {
-    target = file;
-    partial = partialPathFor(file);
-    const std::vector<std::string> cmd =
-        commandFor(file, partial, width, height, fps, startMs, fileExists(music) ? music : "", quality, error);
+    target = recording.file;
+    partial = partialPathFor(recording.file);
+    Recording found = recording;
+    if (!fileExists(found.music))
+        found.music.clear();
+    const std::vector<std::string> cmd = commandFor(found, partial, error);
     if (cmd.empty())
         return false;
     if (!child.start(cmd, error)) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // --quality: 0 (smallest file) to 100 (visually lossless); the default
 // gives H.264 at CRF 18, VP9 at CRF 30 and 192 kbit/s of audio.
@@ -17,21 +18,32 @@ struct EncoderSettings {
 };
 EncoderSettings encoderSettingsFor(int quality);
 
+// What a recording is: frames of width x height RGBA, bottom row first,
+// at fps, with the music from startMs on (none when `music` is empty or
+// missing).
+struct Recording {
+    std::string file{}; // .mp4, .mkv or .webm
+    int width = 0;
+    int height = 0;
+    int fps = 60;
+    uint32_t startMs = 0;
+    std::string music{};
+    int quality = defaultVideoQuality;
+};
+
 class VideoRecorder {
 public:
     ~VideoRecorder(); // an unfinished recording is removed
 
-    // The ffmpeg command line for a recording; empty when the file's
-    // extension names no container we make (error says why).
-    // Frames are width x height RGBA, bottom row first; the video is
-    // BT.709 at limited range, tagged so in every container.
-    static std::vector<std::string> commandFor(const std::string& file, const std::string& partialFile, int width,
-                                               int height, int fps, uint32_t startMs, const std::string& music,
-                                               int quality, std::string& error);
+    // The ffmpeg command line that encodes the recording into
+    // `partialFile`; empty when the file's extension names no container we
+    // make (error says why). The video is BT.709 at limited range, tagged
+    // so in every container.
+    static std::vector<std::string> commandFor(const Recording& recording, const std::string& partialFile,
+                                               std::string& error);
 
-    // Starts ffmpeg writing to a hidden partial file beside `file`.
-    bool start(const std::string& file, int width, int height, int fps, uint32_t startMs, const std::string& music,
-               int quality, std::string& error);
+    // Starts ffmpeg writing to a hidden partial file beside the recording's file.
+    bool start(const Recording& recording, std::string& error);
     // One frame of width x height RGBA pixels, bottom row first.
     bool writeFrame(const uint8_t* rgba, size_t bytes);
     // Waits for ffmpeg and moves the finished file into place.

@@ -24,24 +24,26 @@ bool knownContext(const Context* context)
     return false;
 }
 
-bool knownProgram(const Program* program)
+namespace {
+// Whether `item` is one of `owned`, the handles its context keeps.
+template <class T>
+bool ownedBy(const T* item, const std::vector<std::unique_ptr<T>>& owned)
 {
-    if (!program || !knownContext(program->context))
-        return false;
-    for (const auto& p : program->context->programs)
-        if (p.get() == program)
+    for (const auto& o : owned)
+        if (o.get() == item)
             return true;
     return false;
+}
+} // namespace
+
+bool knownProgram(const Program* program)
+{
+    return program && knownContext(program->context) && ownedBy(program, program->context->programs);
 }
 
 bool knownParameter(const Parameter* parameter)
 {
-    if (!parameter || !knownContext(parameter->context))
-        return false;
-    for (const auto& s : parameter->context->samplers)
-        if (s.get() == parameter)
-            return true;
-    return false;
+    return parameter && knownContext(parameter->context) && ownedBy(parameter, parameter->context->samplers);
 }
 
 } // namespace detail

@@ -6,31 +6,24 @@
 namespace shader {
 namespace {
 
-std::string shaderLog(GLuint object)
+// A shader's or a program's info log: GL asks each kind with its own pair
+// of calls.
+std::string infoLog(GLuint object, void (*getLength)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*))
 {
     GLint length = 0;
-    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1)
         return {};
     std::string log(static_cast<size_t>(length), '\0');
     GLsizei written = 0;
-    glGetShaderInfoLog(object, length, &written, log.data());
+    getLog(object, length, &written, log.data());
     log.resize(static_cast<size_t>(written));
     return log;
 }
 
-std::string programLog(GLuint object)
-{
-    GLint length = 0;
-    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1)
-        return {};
-    std::string log(static_cast<size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(object, length, &written, log.data());
-    log.resize(static_cast<size_t>(written));
-    return log;
-}
+std::string shaderLog(GLuint object) { return infoLog(object, glGetShaderiv, glGetShaderInfoLog); }
+std::string programLog(GLuint object) { return infoLog(object, glGetProgramiv, glGetProgramInfoLog); }
 
 bool isSamplerType(GLenum type)
 {

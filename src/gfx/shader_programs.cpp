@@ -1,6 +1,7 @@
 #include "gfx/shader_programs.h"
 
 #include "platform/message_box.h"
+#include "platform/show_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace {
 // is the one shown.
 bool errorPending = false;
 
-constexpr const char* shaderFile = "data/shader.cg";
+constexpr const char* shaderFile = showfiles::shaders;
 
 // Appends as much of `piece` as fits under `limit` bytes.
 void appendLimited(std::string& text, const char* piece, size_t limit)

@@ -2,6 +2,7 @@
 
 #include "gfx/glf_font.h"
 #include "platform/gl.h"
+#include "platform/show_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr const char* fontPath = "demofont.glf";
+constexpr const char* fontPath = showfiles::font;
 constexpr int fontTexture = 0;
 
 // The file bytes whose image this overlay last defined in texture 0.

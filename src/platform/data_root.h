@@ -2,13 +2,15 @@
 // demofont.glf and vemo.ogg, looked for in a few likely places so the
 // program runs from any folder, from the build tree or installed.
 #pragma once
+#include "platform/show_files.h"
+
 #include <string>
 #include <vector>
 
 namespace platform {
 
 // The three files that make a folder the show's data root.
-inline constexpr const char* dataRootMarkers[] = {"data/loadingscreen.jpg", "demofont.glf", "vemo.ogg"};
+inline constexpr const char* dataRootMarkers[] = {showfiles::loadingScreen, showfiles::font, showfiles::music};
 
 // The folders to look in, in order, without repeats: the start folder, the
 // executable's folder, the share folder beside it, and the folder the build

@@ -57,9 +57,9 @@ FramePacer::Micros steadyMicros()
 }
 } // namespace
 
-GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden, bool fitDesktop)
-    : clientWidth(width), clientHeight(height)
+GLWindow::GLWindow(const platform::VideoRequest& request) : clientWidth(request.width), clientHeight(request.height)
 {
+    const int width = request.width, height = request.height;
     if (width <= 0 || height <= 0) {
         // Refused before any window exists: an empty window cannot show a frame.
         const std::string text = "Invalid window size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -67,14 +67,6 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
         platform::showMessageBox(text.c_str(), "GLWindow::GLWindow");
         return;
     }
-    platform::VideoRequest request;
-    request.width = width;
-    request.height = height;
-    request.bits = bits;
-    request.fullscreen = fullscreen;
-    request.hidden = hidden;
-    request.fitDesktop = fitDesktop;
-    request.title = title;
     platform::VideoStep failed = platform::VideoStep::ok;
     window = platform::createVideoWindow(request, failed);
     if (failed != platform::VideoStep::ok) {
@@ -95,7 +87,7 @@ GLWindow::GLWindow(int width, int height, int bits, bool fullscreen, const char*
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glEnable(GL_CULL_FACE);
-    if (!hidden && !obtained.pacedByHost) // a waiting pacer would stall a browser's only thread
+    if (!request.hidden && !obtained.pacedByHost) // a waiting pacer would stall a browser's only thread
         pacer.emplace(FramePacer::periodFor(obtained.refreshHz));
     ready = true;
 }

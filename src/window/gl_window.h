@@ -1,5 +1,6 @@
 // The show's one window with its display mode and OpenGL context.
 #pragma once
+#include "platform/video.h"
 #include "window/frame_pacer.h"
 
 #include <cstdint>
@@ -7,24 +8,19 @@
 
 class FrameSink;
 
-namespace platform {
-struct VideoWindow;
-}
-
 class GLWindow {
 public:
-    // width and height are the client size (and the display mode in full
-    // screen) in the desktop's units, which a scaled (HiDPI) desktop draws
-    // with more pixels; a hidden window is drawn at exactly that many pixels.
-    // bits is the colour depth; title must outlive the window. A display
-    // without that mode plays full screen on its desktop mode instead, and
-    // says so on stderr; with fitDesktop a window too large for the desktop
-    // shrinks to fit. width() and height() give the size drawn, in pixels:
-    // the viewport's, the one render targets and read-backs take.
-    // On return the GL context is current, unless a step failed: then a
-    // message box has been shown and isReady() is false.
-    GLWindow(int width, int height, int bits, bool fullscreen, const char* title, bool hidden = false,
-             bool fitDesktop = false);
+    // The request's width and height are the client size (and the display
+    // mode in full screen) in the desktop's units, which a scaled (HiDPI)
+    // desktop draws with more pixels; a hidden window is drawn at exactly
+    // that many pixels. bits is the colour depth; title must outlive the
+    // window. A display without that mode plays full screen on its desktop
+    // mode instead, and says so on stderr; with fitDesktop a window too
+    // large for the desktop shrinks to fit. width() and height() give the
+    // size drawn, in pixels: the viewport's, the one render targets and
+    // read-backs take. On return the GL context is current, unless a step
+    // failed: then a message box has been shown and isReady() is false.
+    explicit GLWindow(const platform::VideoRequest& request);
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;

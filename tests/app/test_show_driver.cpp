@@ -1,11 +1,15 @@
 // The per-frame driver as a page uses it: loading one update per step, a
 // wait for the viewer's start, the show to its end, and playing again.
 #include "app/options.h"
-#include "app/show_setup.h"
+#include "app/show.h"
+#include "capture/capture.h"
+#include "capture/frame_timer.h"
+#include "capture/offline_frames.h"
 #include "audio/music.h"
 #include "gl_fixture.h"
 #include "platform/tick_clock.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -300,4 +304,34 @@ TEST(ShowDriver, PlayingAgainDrawsTheSameFrames)
     }
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << perPlay << " frames differ, the first at show time "
                                    << start + offlineFrameTime(differing.empty() ? 0 : differing.front(), 5);
+}
+
+// The frame log lists the frames the viewer got: a frame whose present was
+// refused (the window asked to quit) is not among them.
+TEST(ShowDriver, FrameLogListsOnlyPresentedFrames)
+{
+    const fs::path log = fs::temp_directory_path() / ("q9_frame_log_" + std::to_string(::getpid()));
+    ASSERT_EQ(setenv("Q9_FRAME_LOG", log.c_str(), 1), 0);
+    int presented = 0;
+    {
+        DriverRun run(80000, 64, 36, "", false, true);
+        ASSERT_TRUE(run.isReady());
+        run.stepWhile(State::loading);
+        for (int i = 0; i < 5; ++i)
+            run.driver().step();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1);
+        run.stepWhile(State::playing);
+        EXPECT_FALSE(run.driver().showEnded());
+        presented = run.capture().showFramesPresented();
+    }
+    unsetenv("Q9_FRAME_LOG");
+    std::ifstream in(log);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    fs::remove(log);
+    EXPECT_EQ(presented, 5);
+    EXPECT_EQ(lines, presented);
 }

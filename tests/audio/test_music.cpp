@@ -174,6 +174,36 @@ TEST(MusicLive, HeardFrameMovesOnBetweenCallbacks)
     shutdownMusic();
 }
 
+// A stream opened while the device pulls on its thread (no stop before) is
+// opened under the lock the audio thread decodes under: the device plays
+// on from one stream or the other, never from a decoder half replaced. The
+// sanitizer builds see a race here at once; a plain build mostly crashes.
+TEST(MusicLive, OpeningAStreamWhileTheDevicePullsKeepsItPlaying)
+{
+    const std::string first = writeSineThenSilence(24, 0.6f);
+    const std::string second = writeSineThenSilence(48, 0.6f);
+    setenv("Q9_AUDIO_BUFFER_FRAMES", "256", 1); // many pulls, each a chance to meet an open
+    playLiveOnTheDummyDevice(first);
+    unsetenv("Q9_AUDIO_BUFFER_FRAMES");
+    ASSERT_FALSE(HasFatalFailure());
+    MessageBoxRecorder boxes;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        loadMusic((i % 2 ? first : second).c_str());
+        ASSERT_NE(musicStream, 0u) << "open " << i;
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.text();
+    const int64_t from = musicHeardFrame();
+    for (int i = 0; i < 200 && musicHeardFrame() < from + 8192; ++i)
+        SDL_Delay(10);
+    EXPECT_GE(musicHeardFrame(), from + 8192) << "the device stopped playing";
+    float spectrum[musicSpectrumSize] = {};
+    ASSERT_NE(getMusicSpectrum(spectrum), 0xFFFFFFFFu);
+    for (int i = 0; i < musicSpectrumSize; ++i)
+        ASSERT_TRUE(std::isfinite(spectrum[i])) << i;
+    shutdownMusic();
+}
+
 // Stopped and played again from elsewhere, as a page's "Play again" does:
 // what is heard and analysed comes from the new position, with nothing said.
 TEST(MusicLive, PlaysAgainFromAnotherPositionAfterStopping)

@@ -122,28 +122,81 @@ TEST(FrameTimer, ReportRowsCompareWithTheSameSegmentsBareFrames)
 {
     FrameTimer timer(3);
     for (int i = 0; i < 2 * every; ++i) {
-        timer.addShowFrame(1, 10.0);
+        timer.addShowFrame(1, 10.0, i % 2 ? 14.0 : 16.0);
         if (timer.bareFrameDue())
             timer.addBareFrame(1, 2.0);
     }
     for (int i = 0; i < 2 * every; ++i) {
-        timer.addShowFrame(2, 20.0);
+        timer.addShowFrame(2, 20.0, 20.0);
         if (timer.bareFrameDue())
             timer.addBareFrame(2, 10.0);
     }
-    timer.addShowFrame(3, 40.0); // its bare frame never came
+    timer.addShowFrame(3, 40.0, 1.5); // its bare frame never came
     const std::string report = printed(timer, {"quiet", "busy", "cut short"});
 
     EXPECT_NE(report.find("1920 x 1080, 60 frames per second"), std::string::npos) << report;
     EXPECT_NE(report.find("x_bare = typ_ms / bare_ms"), std::string::npos) << report;
     EXPECT_NE(report.find("timed among the segment's own"), std::string::npos) << report;
-    // seg scene frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare
+    EXPECT_NE(report.find("cpu_ms: the process's CPU time per"), std::string::npos) << report;
+    // seg scene frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare cpu_ms
     const std::vector<std::vector<std::string>> rows = {
-        {"1", "quiet", std::to_string(2 * every), "10.000", "10.000", "100.0", "10.000", "2", "2.000", "5.00"},
-        {"2", "busy", std::to_string(2 * every), "20.000", "20.000", "50.0", "20.000", "2", "10.000", "2.00"},
-        {"3", "cut", "short", "1", "40.000", "40.000", "25.0", "40.000", "0", "0.000", "-"},
+        {"1", "quiet", std::to_string(2 * every), "10.000", "10.000", "100.0", "10.000", "2", "2.000", "5.00",
+         "15.000"},
+        {"2", "busy", std::to_string(2 * every), "20.000", "20.000", "50.0", "20.000", "2", "10.000", "2.00", "20.000"},
+        {"3", "cut", "short", "1", "40.000", "40.000", "25.0", "40.000", "0", "0.000", "-", "1.500"},
         {"bare", "clear+present,", "all", "4", "6.000", "10.000", "166.7", "6.000"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(reportRow(report, row[0]), row) << report;
+}
+
+// The figures below the table, and the warning only when the show's threads
+// waited for a processor much of the time they were ready to run: fed the
+// figures a quiet and a contended run of this machine give.
+TEST(FrameTimer, ProcessorLinesWarnOnlyWhenTheThreadsWaitedForAProcessor)
+{
+    struct Case {
+        const char* what;
+        ProcessorShare share;
+        const char* figures; // empty: no lines at all
+        bool warns;
+    };
+    const Case cases[] = {
+        {"quiet, two rasteriser threads", {160.0, 4.0, 100.0, true}, "1.60 in use of 1.64", false},
+        {"one thread, never kept waiting", {90.0, 0.0, 100.0, true}, "0.90 in use of 0.90", false},
+        {"a quarter waiting is still quiet", {150.0, 50.0, 100.0, true}, "(waiting 25 %", false},
+        {"beside two busy loops", {100.0, 100.0, 100.0, true}, "1.00 in use of 2.00", true},
+        {"the system does not tell", {0.0, 0.0, 100.0, false}, "", false},
+        {"no bare frame", {0.0, 0.0, 0.0, true}, "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string lines = processorLines(c.share);
+        if (!*c.figures) {
+            EXPECT_EQ(lines, "") << c.what;
+            continue;
+        }
+        EXPECT_NE(lines.find(c.figures), std::string::npos) << c.what << ": " << lines;
+        const size_t warning = lines.find("the machine was busy");
+        EXPECT_EQ(warning != std::string::npos, c.warns) << c.what << ": " << lines;
+        if (c.warns) {
+            EXPECT_NE(lines.find("the show had about 1.0 of the 2.0 processors it was ready to use; ratios are not "
+                                 "comparable with a quiet run\n"),
+                      std::string::npos)
+                << lines;
+        }
+    }
+}
+
+// The report carries what the bare frames' processor figures added up to.
+TEST(FrameTimer, ReportSaysWhenTheBareFramesWereContended)
+{
+    FrameTimer timer(1);
+    timer.addShowFrame(1, 10.0, 10.0);
+    timer.addBareFrame(1, 2.0);
+    timer.addBareProcessorTime({1.0, 1.0, 1.0, true});
+    timer.addBareProcessorTime({1.0, 1.0, 1.0, true});
+    const std::string report = printed(timer, {"only"});
+    EXPECT_NE(report.find("processors over the bare frames: 1.00 in use of 2.00"), std::string::npos) << report;
+    EXPECT_NE(report.find("the machine was busy"), std::string::npos) << report;
+    EXPECT_LT(report.find("\nbare "), report.find("the machine was busy")) << "below the table";
 }

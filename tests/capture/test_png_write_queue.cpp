@@ -131,22 +131,41 @@ TEST(PngWriteQueue, ReportsEachPictureThatFailedAndGoesOnWithTheRest)
     EXPECT_EQ(writer.startedPaths().size(), 5u);
 }
 
-// The real show: a frame whose file cannot be made is named on stderr, as
-// before, and every other frame is still written in full.
+// The real show: a frame or loading screen whose file cannot be made is
+// named on stderr, every other one is still written in full, and the run
+// ends in failure with an exact count, so a script cannot take it for a
+// whole set.
 TEST(FramesFolder, AFrameThatCannotBeWrittenIsNamedAndTheOthersAreWritten)
 {
-    const fs::path dir = freshDir("show");
-    fs::create_directory(dir / "frame_000002.png");
-    const ShowRun r = runShowProcess("--window --width=64 --height=36 --fps=1 --start=80000 --frames=" + dir.string());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("cannot write " + (dir / "frame_000002.png").string()), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("wrote 6 frames"), std::string::npos) << r.err;
-    for (int i : {0, 1, 3, 4, 5}) {
-        const Picture p = loadPicture(dir / ("frame_00000" + std::to_string(i) + ".png"));
-        EXPECT_EQ(p.w, 64) << "frame " << i;
-        EXPECT_EQ(p.h, 36) << "frame " << i;
+    struct Case {
+        std::vector<std::string> blocked; // made folders, so no file can take their names
+        std::string summary;
+    };
+    const Case cases[] = {
+        {{"frame_000002.png"}, "wrote 5 of 6 frames to DIR; 1 could not be written"},
+        {{"frame_000002.png", "loading_07.png"},
+         "wrote 5 of 6 frames and 34 of 35 loading screens to DIR; 2 could not be written"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = freshDir("show");
+        for (const std::string& name : c.blocked)
+            fs::create_directory(dir / name);
+        const ShowRun r =
+            runShowProcess("--window --width=64 --height=36 --fps=1 --start=80000 --frames=" + dir.string());
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (const std::string& name : c.blocked)
+            EXPECT_NE(r.err.find("cannot write " + (dir / name).string()), std::string::npos) << r.err;
+        std::string summary = c.summary;
+        summary.replace(summary.find("DIR"), 3, dir.string());
+        EXPECT_NE(r.err.find(summary), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("wrote 6 frames"), std::string::npos) << r.err;
+        for (int i : {0, 1, 3, 4, 5}) {
+            const Picture p = loadPicture(dir / ("frame_00000" + std::to_string(i) + ".png"));
+            EXPECT_EQ(p.w, 64) << "frame " << i;
+            EXPECT_EQ(p.h, 36) << "frame " << i;
+        }
+        fs::remove_all(dir);
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

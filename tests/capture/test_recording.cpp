@@ -1,4 +1,5 @@
-// --record: a real ffmpeg run, and what happens without one.
+// VideoRecorder (capture/video_recorder) and --record: the ffmpeg command
+// line, a real ffmpeg run, and what happens without one.
 #include "capture/video_recorder.h"
 #include "show_process.h"
 
@@ -58,8 +59,9 @@ TEST(Recording, WithoutFfmpegSaysSoAndLeavesNoFile)
 TEST(Recording, ContainerFollowsTheExtension)
 {
     std::string error;
-    const auto mp4 =
-        VideoRecorder::commandFor("a.MP4", ".a.partial", 64, 36, 30, 1500, "vemo.ogg", defaultVideoQuality, error);
+    const auto mp4 = VideoRecorder::commandFor(
+        {.file = "a.MP4", .width = 64, .height = 36, .fps = 30, .startMs = 1500, .music = "vemo.ogg"}, ".a.partial",
+        error);
     ASSERT_FALSE(mp4.empty());
     auto has = [](const std::vector<std::string>& cmd, const std::string& a, const std::string& b) {
         for (size_t i = 0; i + 1 < cmd.size(); ++i)
@@ -74,16 +76,17 @@ TEST(Recording, ContainerFollowsTheExtension)
     // The default quality makes the files earlier versions made.
     EXPECT_TRUE(has(mp4, "-crf", "18"));
     EXPECT_TRUE(has(mp4, "-b:a", "192k"));
-    const auto webm =
-        VideoRecorder::commandFor("a.webm", ".a.partial", 64, 36, 30, 0, "vemo.ogg", defaultVideoQuality, error);
+    const auto webm = VideoRecorder::commandFor(
+        {.file = "a.webm", .width = 64, .height = 36, .fps = 30, .music = "vemo.ogg"}, ".a.partial", error);
     EXPECT_TRUE(has(webm, "-c:v", "libvpx-vp9"));
     EXPECT_TRUE(has(webm, "-c:a", "libopus"));
     EXPECT_TRUE(has(webm, "-crf", "30"));
-    const auto mkv = VideoRecorder::commandFor("a.mkv", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error);
+    const auto mkv =
+        VideoRecorder::commandFor({.file = "a.mkv", .width = 64, .height = 36, .fps = 30}, ".a.partial", error);
     EXPECT_TRUE(has(mkv, "-f", "matroska"));
     EXPECT_FALSE(has(mkv, "-map", "1:a")); // no music file, no audio stream
-    EXPECT_TRUE(
-        VideoRecorder::commandFor("a.gif", ".a.partial", 64, 36, 30, 0, "", defaultVideoQuality, error).empty());
+    EXPECT_TRUE(VideoRecorder::commandFor({.file = "a.gif", .width = 64, .height = 36, .fps = 30}, ".a.partial", error)
+                    .empty());
     EXPECT_NE(error.find(".mp4, .mkv or .webm"), std::string::npos);
 }
 
@@ -140,7 +143,7 @@ TEST(Recording, PureRedIsConvertedAndTaggedAsBt709)
         const fs::path file = fs::temp_directory_path() / ("q9_red_" + std::to_string(::getpid()) + "." + ext);
         VideoRecorder recorder;
         std::string error;
-        ASSERT_TRUE(recorder.start(file.string(), w, h, 10, 0, "", defaultVideoQuality, error)) << error;
+        ASSERT_TRUE(recorder.start({.file = file.string(), .width = w, .height = h, .fps = 10}, error)) << error;
         for (int f = 0; f < 5; ++f)
             ASSERT_TRUE(recorder.writeFrame(red.data(), red.size()));
         ASSERT_TRUE(recorder.finish(error)) << error;

@@ -1,7 +1,9 @@
-// --supersample: the show drawn larger and each frame reduced by an area
-// filter; smoother line edges, the same light.
+// --supersample: the box filter (capture/box_filter), and the show drawn
+// larger with each frame reduced by it: smoother line edges, the same light;
+// the options and sizes it refuses.
 #include "app/options.h"
-#include "app/show_driver.h"
+#include "app/show.h"
+#include "capture/box_filter.h"
 #include "capture/capture.h"
 #include "picture_file.h"
 #include "show_process.h"

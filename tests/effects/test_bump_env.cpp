@@ -62,10 +62,9 @@ void expectNear(const std::array<float, 16>& a, const std::array<float, 16>& b, 
 TEST(BumpEnv, LeavesNoProgramAndNoTextureUnitBehind)
 {
     const int size = 64;
-    GlTestWindow w(size, size);
-    ASSERT_TRUE(w.isReady());
-    BumpEnvAssets assets;
-    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    SceneWindow<BumpEnvAssets> scene(size, size);
+    ASSERT_TRUE(scene.ready()) << "no window, or scene assets or data/shader.cg missing from the run folder";
+    BumpEnvAssets& assets = scene.assets;
 
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
@@ -117,10 +116,9 @@ TEST(BumpEnv, LeavesNoProgramAndNoTextureUnitBehind)
 
 TEST(BumpEnv, CameraAndSpinOfAThirdOfADegreePerMillisecond)
 {
-    GlTestWindow w(16, 16);
-    ASSERT_TRUE(w.isReady());
-    BumpEnvAssets assets;
-    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    SceneWindow<BumpEnvAssets> scene(16, 16);
+    ASSERT_TRUE(scene.ready()) << "no window, or scene assets or data/shader.cg missing from the run folder";
+    BumpEnvAssets& assets = scene.assets;
 
     assets.draw(0);
     const auto unrotated = matrix(GL_MODELVIEW_MATRIX);
@@ -146,10 +144,9 @@ TEST(BumpEnv, CameraAndSpinOfAThirdOfADegreePerMillisecond)
 TEST(BumpEnv, SurfaceShowsTheEnvironmentThroughTheBumps)
 {
     const int size = 256;
-    GlTestWindow w(size, size);
-    ASSERT_TRUE(w.isReady());
-    BumpEnvAssets assets;
-    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    SceneWindow<BumpEnvAssets> scene(size, size);
+    ASSERT_TRUE(scene.ready()) << "no window, or scene assets or data/shader.cg missing from the run folder";
+    BumpEnvAssets& assets = scene.assets;
     GLWrapper::Texture red("data/no-such-picture.jpg");
     red.textureId = solidTexture(255, 0, 0);
     GLWrapper::Texture flat("data/no-such-picture.jpg");
@@ -192,10 +189,9 @@ TEST(BumpEnv, SurfaceShowsTheEnvironmentThroughTheBumps)
 TEST(BumpEnv, OpaqueMeshReplacesWhatItCoversWithBlendingLeftOn)
 {
     const int size = 256;
-    GlTestWindow w(size, size);
-    ASSERT_TRUE(w.isReady());
-    BumpEnvAssets assets;
-    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    SceneWindow<BumpEnvAssets> scene(size, size);
+    ASSERT_TRUE(scene.ready()) << "no window, or scene assets or data/shader.cg missing from the run folder";
+    BumpEnvAssets& assets = scene.assets;
     const std::vector<uint8_t> backdrop = noisePattern(size, size);
     auto frame = [&](bool blending, float alpha) {
         putPixels(0, 0, size, size, backdrop.data());
@@ -284,10 +280,9 @@ ShaderPrograms programsFrom(const std::string& source)
 TEST(BumpEnv, SlopesBendTheMirrorAsTheHeightsDo)
 {
     const int size = 1024; // the mesh large enough that the hills are not averaged away
-    GlTestWindow w(size, size);
-    ASSERT_TRUE(w.isReady());
-    BumpEnvAssets assets;
-    ASSERT_TRUE(assets.ready()) << "scene assets or data/shader.cg missing from the run folder";
+    SceneWindow<BumpEnvAssets> scene(size, size);
+    ASSERT_TRUE(scene.ready()) << "no window, or scene assets or data/shader.cg missing from the run folder";
+    BumpEnvAssets& assets = scene.assets;
     const std::string heightSource = heightReadingShader();
     ASSERT_FALSE(heightSource.empty()) << "data/shader.cg no longer reads one slope texel as expected";
     ShaderPrograms heightPrograms = programsFrom(heightSource);

@@ -158,10 +158,9 @@ TEST(WobbleSphereDeform, EachVertexMovesAlongItsNormalByTheProductOfThreeSines)
 
 TEST(WobbleSphere, PhaseComesFromTheTickCounterAndTimeFromTheShow)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
-    WobbleAssets assets;
-    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    SceneWindow<WobbleAssets> scene(32, 32);
+    ASSERT_TRUE(scene.ready()) << "no window, or data/hisphere.ebr missing from the run folder";
+    WobbleAssets& assets = scene.assets;
     assets.draw(showStart + 10, 600000);
     const std::vector<float> first = positionsOf(assets.deformed);
     EXPECT_NE(first, positionsOf(assets.source));
@@ -181,10 +180,9 @@ TEST(WobbleSphere, PhaseComesFromTheTickCounterAndTimeFromTheShow)
 
 TEST(WobbleSphere, MovesEveryFrameAtAnyUptime)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
-    WobbleAssets assets;
-    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    SceneWindow<WobbleAssets> scene(32, 32);
+    ASSERT_TRUE(scene.ready()) << "no window, or data/hisphere.ebr missing from the run folder";
+    WobbleAssets& assets = scene.assets;
     // Ten minutes, and thirty days and ten minutes (past the 24.8 days at
     // which a signed millisecond count turns negative): the same phase in
     // the hour, so the same frames, each moved on from the one before.
@@ -206,10 +204,9 @@ TEST(WobbleSphere, MovesEveryFrameAtAnyUptime)
 
 TEST(WobbleSphere, SourceModelStaysAsLoadedAndNoErrorAccumulates)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
-    WobbleAssets assets;
-    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    SceneWindow<WobbleAssets> scene(32, 32);
+    ASSERT_TRUE(scene.ready()) << "no window, or data/hisphere.ebr missing from the run folder";
+    WobbleAssets& assets = scene.assets;
     const std::vector<float> restPositions = positionsOf(assets.source);
     const std::vector<float> restNormals = normalsOf(assets.source);
     assets.draw(showStart, 3333);
@@ -225,10 +222,9 @@ TEST(WobbleSphere, SourceModelStaysAsLoadedAndNoErrorAccumulates)
 TEST(WobbleSphere, DrawsTheSphereAndItsOutlineWobbles)
 {
     const int size = 64;
-    GlTestWindow w(size, size);
-    ASSERT_TRUE(w.isReady());
-    WobbleAssets assets;
-    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    SceneWindow<WobbleAssets> scene(size, size);
+    ASSERT_TRUE(scene.ready()) << "no window, or data/hisphere.ebr missing from the run folder";
+    WobbleAssets& assets = scene.assets;
     assets.draw(showStart + 500);
     const std::vector<bool> early = coverage(size, size);
     assets.draw(showStart + 2500);
@@ -245,10 +241,9 @@ TEST(WobbleSphere, DrawsTheSphereAndItsOutlineWobbles)
 
 TEST(WobbleSphere, NothingHappensOnceTheSpanIsOver)
 {
-    GlTestWindow w(16, 16);
-    ASSERT_TRUE(w.isReady());
-    WobbleAssets assets;
-    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    SceneWindow<WobbleAssets> scene(16, 16);
+    ASSERT_TRUE(scene.ready()) << "no window, or data/hisphere.ebr missing from the run folder";
+    WobbleAssets& assets = scene.assets;
     const std::vector<float> loaded = positionsOf(assets.deformed);
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -261,10 +256,9 @@ TEST(WobbleSphere, NothingHappensOnceTheSpanIsOver)
 
 TEST(WobbleSphere, ModelsThatCannotBeDeformedAreDrawnAsTheyAre)
 {
-    GlTestWindow w(16, 16);
-    ASSERT_TRUE(w.isReady());
-    WobbleAssets assets;
-    ASSERT_TRUE(assets.ready()) << "data/hisphere.ebr missing from the run folder";
+    SceneWindow<WobbleAssets> scene(16, 16);
+    ASSERT_TRUE(scene.ready()) << "no window, or data/hisphere.ebr missing from the run folder";
+    WobbleAssets& assets = scene.assets;
     const std::vector<float> loaded = positionsOf(assets.deformed);
 
     // Source smaller than the deformed mesh: one triangle.

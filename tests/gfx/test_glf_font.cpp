@@ -35,11 +35,7 @@ void expectGlyphsEqual(const std::vector<GlfGlyph>& got, const std::vector<GlfGl
 
 std::vector<uint8_t> luminanceAlphaOf(GLuint name, int width, int height)
 {
-    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 2);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
+    return readTexture(name, GL_LUMINANCE_ALPHA, 2, width, height);
 }
 
 // Window coordinates equal object coordinates in a 64 x 64 window.

@@ -551,11 +551,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderTargetLitBlur,
 // The texture's width x height texels, as GL holds them.
 std::vector<uint8_t> texels(const RenderTarget& t)
 {
-    std::vector<uint8_t> all(static_cast<size_t>(t.textureWidth) * t.textureHeight * 4);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
-    return block(all, t.textureWidth, t.width, t.height);
+    return block(readTexture(t.texture, GL_RGBA, 4, t.textureWidth, t.textureHeight), t.textureWidth, t.width,
+                 t.height);
 }
 
 class RenderTargetOffScreen : public testing::TestWithParam<std::pair<int, int>> {};

@@ -16,11 +16,7 @@ namespace {
 
 std::vector<uint8_t> textureZeroImage(int width, int height)
 {
-    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 2);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
+    return readTexture(0, GL_LUMINANCE_ALPHA, 2, width, height);
 }
 
 // The overlay keeps the font image it defined in texture 0 while the file

@@ -71,11 +71,7 @@ void drawTexturedWindow(GLWrapper::Texture& texture)
 
 std::vector<uint8_t> levelZeroRgba(GLuint id, int width, int height)
 {
-    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
+    return readTexture(id, GL_RGBA, 4, width, height);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include "message_boxes.h"
 #include "show_process.h"
 
-#include "app/show_setup.h"
+#include "app/show.h"
+#include "capture/capture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -74,7 +74,7 @@ TEST(ShowProcess, BenchmarkComparesEachSegmentWithBareFramesOfItsOwn)
     for (size_t k = 0; k < shown.size(); ++k)
         ASSERT_EQ(shown[k], 79000 + 100 * k) << "frame " << k;
 
-    // seg scene... frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare, from the end
+    // seg scene... frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare cpu_ms, from the end
     struct Played {
         const char* segment;
         int frames;
@@ -82,20 +82,23 @@ TEST(ShowProcess, BenchmarkComparesEachSegmentWithBareFramesOfItsOwn)
     };
     for (const Played& p : {Played{"16", 10, 3}, Played{"17", 60, 15}}) {
         const std::vector<std::string> row = reportRow(r.out, p.segment);
-        ASSERT_GE(row.size(), 10u) << r.out;
+        ASSERT_GE(row.size(), 11u) << r.out;
         const size_t n = row.size();
-        EXPECT_EQ(std::stoi(row[n - 8]), p.frames) << r.out;
-        EXPECT_EQ(std::stoi(row[n - 3]), p.bareFrames) << r.out;
-        const double typical = std::stod(row[n - 4]), bare = std::stod(row[n - 2]), ratio = std::stod(row[n - 1]);
+        EXPECT_EQ(std::stoi(row[n - 9]), p.frames) << r.out;
+        EXPECT_EQ(std::stoi(row[n - 4]), p.bareFrames) << r.out;
+        const double typical = std::stod(row[n - 5]), bare = std::stod(row[n - 3]), ratio = std::stod(row[n - 2]);
         ASSERT_GT(bare, 0.0) << r.out;
         // Within what printing each to its decimals can change.
         EXPECT_NEAR(ratio, typical / bare, 0.0051 + ratio * (0.0006 / bare + 0.0006 / typical)) << r.out;
+        EXPECT_GT(std::stod(row[n - 1]), 0.0) << "no CPU time measured\n" << r.out;
     }
     for (int s = 1; s <= 15; ++s) {
         const std::vector<std::string> row = reportRow(r.out, std::to_string(s));
-        ASSERT_FALSE(row.empty()) << r.out;
-        EXPECT_EQ(row.back(), "-") << "segment " << s << " was not played\n" << r.out;
+        ASSERT_GE(row.size(), 2u) << r.out;
+        EXPECT_EQ(row[row.size() - 2], "-") << "segment " << s << " was not played\n" << r.out;
     }
+    // Linux tells each thread's time running and waiting for a processor.
+    EXPECT_NE(r.out.find("processors over the bare frames: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("loading "), std::string::npos) << r.out;
 }
 

@@ -6,6 +6,8 @@
 #include "window/frame_sink.h"
 #include "window/gl_window.h"
 
+#include <SDL2/SDL.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +18,42 @@
 // A hidden window of the given client size; the context is current while it
 // lives. Tests assert isReady() before drawing.
 struct GlTestWindow {
-    explicit GlTestWindow(int width = 64, int height = 64) : window(width, height, 32, false, "q9 test", true) {}
+    explicit GlTestWindow(int width = 64, int height = 64)
+        : window({.width = width, .height = height, .fullscreen = false, .hidden = true, .title = "q9 test"})
+    {
+    }
     bool isReady() const { return window.isReady(); }
     GLWindow window;
 };
+
+// A hidden window with a scene's assets loaded in its context: the window
+// comes first, so its context is current while they load, and goes last.
+template <class Assets>
+struct SceneWindow {
+    SceneWindow(int width, int height) : window(width, height) {}
+    bool ready() const { return window.isReady() && assets.ready(); }
+    GlTestWindow window;
+    Assets assets;
+};
+
+// Drops every event queued so far, so that a test sees only the ones it
+// queues itself.
+inline void dropQueuedEvents()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// Level `level` of texture `name` as GL holds it: width x height texels of
+// `format`, `bytes` each, rows packed. Leaves the texture bound.
+inline std::vector<uint8_t> readTexture(GLuint name, GLenum format, int bytes, int width, int height, GLint level = 0)
+{
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * bytes);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
 
 // Calls `beforeSwap` for every frame the window presents, after the flush
 // and before the swap, while it lives.

@@ -384,10 +384,8 @@ struct LoadedFont {
         if (loadGlfFont(&font, "demofont.glf", static_cast<int>(texture)) != 1)
             return false;
         alpha.assign(static_cast<size_t>(font.textureWidth) * font.textureHeight, 0);
-        std::vector<uint8_t> texels(2 * alpha.size());
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+        const std::vector<uint8_t> texels =
+            readTexture(texture, GL_LUMINANCE_ALPHA, 2, font.textureWidth, font.textureHeight);
         for (size_t i = 0; i < alpha.size(); ++i)
             alpha[i] = texels[2 * i + 1];
         return glGetError() == GL_NO_ERROR;

@@ -8,14 +8,21 @@
 
 namespace {
 
-TEST(GLWindowPresent, EmptyQueuePresents)
+// A hidden window, ready, with no event queued.
+class GLWindowPresent : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(w.isReady());
+        dropQueuedEvents();
+    }
+    GlTestWindow w{32, 32};
+};
+
+TEST_F(GLWindowPresent, EmptyQueuePresents)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
     int presented = 0;
     PresentWatcher watcher(w.window, [&] { ++presented; });
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     EXPECT_TRUE(w.window.presentAndPump());
     EXPECT_EQ(presented, 1);
     EXPECT_FALSE(w.window.quitRequested());
@@ -23,18 +30,14 @@ TEST(GLWindowPresent, EmptyQueuePresents)
 
 // A sink that cannot go on (a recording whose encoder died) stops the show
 // like a closed window: nothing is swapped and the loop sees a quit request.
-TEST(GLWindowPresent, SinkThatRefusesStopsLikeAQuitRequest)
+TEST_F(GLWindowPresent, SinkThatRefusesStopsLikeAQuitRequest)
 {
     struct Refusing final : FrameSink {
         int before = 0, after = 0;
         bool beforeSwap() override { return ++before > 1; }
         void afterSwap() override { ++after; }
     } sink;
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
     w.window.setFrameSink(&sink);
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     EXPECT_FALSE(w.window.presentAndPump());
     EXPECT_EQ(sink.after, 0);
     EXPECT_TRUE(w.window.quitRequested());
@@ -43,14 +46,10 @@ TEST(GLWindowPresent, SinkThatRefusesStopsLikeAQuitRequest)
     w.window.setFrameSink(nullptr);
 }
 
-TEST(GLWindowPresent, QueuedQuitIsConsumedWithoutPresenting)
+TEST_F(GLWindowPresent, QueuedQuitIsConsumedWithoutPresenting)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
     int presented = 0;
     PresentWatcher watcher(w.window, [&] { ++presented; });
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
@@ -62,12 +61,26 @@ TEST(GLWindowPresent, QueuedQuitIsConsumedWithoutPresenting)
     EXPECT_EQ(presented, 1);
 }
 
-TEST(GLWindowPresent, EscapeKeyIsAQuitRequest)
+// SDL queues every mouse move where the window system would fold them into
+// one: a quit behind hundreds of moves still ends the next frame.
+TEST_F(GLWindowPresent, QuitBehindMouseMovesIsTakenAtTheNextPresent)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < 400; ++i) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.x = i % 32;
+        move.motion.xrel = 1;
+        ASSERT_EQ(SDL_PushEvent(&move), 1);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(w.window.presentAndPump());
+    EXPECT_TRUE(w.window.quitRequested());
+}
+
+TEST_F(GLWindowPresent, EscapeKeyIsAQuitRequest)
+{
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_ESCAPE;
@@ -99,9 +112,9 @@ TEST(GLWindowCreate, InitialStateAndViewport)
 // The offscreen driver's swaps never wait for a display. A shown window
 // finds that out and presents at most once a refresh (60 Hz: the driver
 // reports no rate); an offline one keeps presenting as fast as it can.
-TEST(GLWindowPresent, ShownWindowPacesWhereSwapsDoNotWait)
+TEST(GLWindowPacing, ShownWindowPacesWhereSwapsDoNotWait)
 {
-    GLWindow shown(32, 32, 32, false, "q9 test");
+    GLWindow shown({.width = 32, .height = 32, .fullscreen = false, .title = "q9 test"});
     ASSERT_TRUE(shown.isReady());
     for (int i = 0; i < 200 && !shown.pacedByClock(); ++i)
         shown.presentAndPump();
@@ -113,10 +126,8 @@ TEST(GLWindowPresent, ShownWindowPacesWhereSwapsDoNotWait)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
 }
 
-TEST(GLWindowPresent, HiddenWindowNeverPaces)
+TEST_F(GLWindowPresent, HiddenWindowNeverPaces)
 {
-    GlTestWindow w(32, 32);
-    ASSERT_TRUE(w.isReady());
     for (int i = 0; i < 100; ++i)
         w.window.presentAndPump();
     EXPECT_FALSE(w.window.pacedByClock());
@@ -126,7 +137,7 @@ TEST(GLWindowCreate, RefusesSizesBelowOne)
 {
     MessageBoxRecorder rec;
     const std::vector<ShownBox>& boxes = rec.boxes;
-    GLWindow w(0, 1080, 32, false, "q9 test", true);
+    GLWindow w({.width = 0, .height = 1080, .fullscreen = false, .hidden = true, .title = "q9 test"});
     EXPECT_FALSE(w.isReady());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "GLWindow::GLWindow");

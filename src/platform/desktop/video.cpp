@@ -196,11 +196,8 @@ VideoStep makeContext(VideoWindow& w, bool attributesOk, bool profileOk, bool hi
         return VideoStep::choosePixelFormat;
     if (!profileOk)
         return VideoStep::setPixelFormat;
-    w.context = SDL_GL_CreateContext(w.window);
-    if (!w.context)
-        return VideoStep::createContext;
-    if (SDL_GL_MakeCurrent(w.window, w.context) != 0)
-        return VideoStep::makeCurrent;
+    if (const VideoStep s = createCurrentContext(w); s != VideoStep::ok)
+        return s;
     chooseSwapInterval(hidden);
     w.obtained.refreshHz = refreshRate(w.window);
     return VideoStep::ok;
@@ -295,10 +292,13 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     return buildOnDriver(request, w);
 }
 
+// The desktop's GL keeps all of a context's state itself: nothing to drop.
+void glContextReleased(SDL_GLContext) {}
+
 VideoEvent pollOneVideoEvent()
 {
     SDL_Event event;
-    if (!SDL_PollEvent(&event))
+    if (!takeOneEvent(event))
         return VideoEvent::none;
     switch (event.type) {
     case SDL_QUIT: return VideoEvent::quitRequest;

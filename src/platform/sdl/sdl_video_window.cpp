@@ -14,6 +14,14 @@ bool setFrameBufferAttributes()
     return ok;
 }
 
+VideoStep createCurrentContext(VideoWindow& w)
+{
+    w.context = SDL_GL_CreateContext(w.window);
+    if (!w.context)
+        return VideoStep::createContext;
+    return SDL_GL_MakeCurrent(w.window, w.context) == 0 ? VideoStep::ok : VideoStep::makeCurrent;
+}
+
 VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedStep)
 {
     auto* result = new VideoWindow;
@@ -24,6 +32,7 @@ VideoWindow* createVideoWindow(const VideoRequest& request, VideoStep& failedSte
 void releaseVideoWindow(VideoWindow& w)
 {
     if (w.context) {
+        glContextReleased(w.context);
         SDL_GL_MakeCurrent(w.window, nullptr);
         SDL_GL_DeleteContext(w.context);
     }
@@ -52,6 +61,14 @@ void swapVideoWindow(VideoWindow* window)
 {
     if (window && window->window && window->context)
         SDL_GL_SwapWindow(window->window);
+}
+
+bool takeOneEvent(SDL_Event& event)
+{
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_FlushEvent(SDL_FINGERMOTION);
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
 
 } // namespace platform

@@ -79,6 +79,10 @@ void texCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointe
 // ones, or from expanded arrays when a mesh has more than 65536 vertices.
 void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
 
+// `context` (an SDL_GLContext) is being released: what was kept for it goes,
+// so that a context made later at the same address starts afresh.
+void forgetContext(void* context);
+
 // The CPU halves of the above, for the tests.
 
 // The power of two GLU scales a side to: the nearest one, rounding up from

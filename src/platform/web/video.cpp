@@ -4,6 +4,7 @@
 // mask, which WebGL contexts refuse.
 #include "platform/video.h"
 
+#include "platform/gl.h"
 #include "platform/sdl/sdl_video_window.h"
 
 #include <SDL2/SDL.h>
@@ -26,22 +27,22 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
     w.window = SDL_CreateWindow(request.title, 0, 0, request.width, request.height, SDL_WINDOW_OPENGL);
     if (!w.window)
         return VideoStep::createWindow;
-    w.context = SDL_GL_CreateContext(w.window);
-    if (!w.context)
-        return VideoStep::createContext;
-    if (SDL_GL_MakeCurrent(w.window, w.context) != 0)
-        return VideoStep::makeCurrent;
+    if (const VideoStep s = createCurrentContext(w); s != VideoStep::ok)
+        return s;
     // The browser presents once per animation frame by itself.
     SDL_GL_SetSwapInterval(0);
     return VideoStep::ok;
 }
+
+// The page's GL supplies keep state per context, by its address.
+void glContextReleased(SDL_GLContext context) { glcompat::forgetContext(context); }
 
 // A page is never closed from inside; Escape leaves full screen in the
 // browser and must not end the show.
 VideoEvent pollOneVideoEvent()
 {
     SDL_Event event;
-    if (!SDL_PollEvent(&event))
+    if (!takeOneEvent(event))
         return VideoEvent::none;
     return event.type == SDL_QUIT ? VideoEvent::quitRequest : VideoEvent::other;
 }

@@ -504,11 +504,51 @@ TEST(GlCompat, EachContextKeepsItsOwnState)
     expectBox(5, 6, 7, 8, "the second context popped the first one's attributes");
 
     ASSERT_EQ(SDL_GL_MakeCurrent(sdlWindow, first), 0) << SDL_GetError();
+    glcompat::forgetContext(second);
     SDL_GL_DeleteContext(second);
     expectColour(0.2f, "the first context's colour");
     ::glScissor(9, 9, 9, 9);
     glcompat::popAttrib();
     expectBox(1, 2, 30, 40, "the first context's pushed attributes");
+}
+
+// A context released and another made at its address: the supplies know
+// contexts only by address, so the new one would inherit the old one's
+// switches, colour, attribute stack, arrays and images unless the release
+// drops them. The address is kept here by making the released one current
+// again, which is what the table sees when the allocator hands it out anew.
+TEST(GlCompat, AContextMadeWhereAReleasedOneWasStartsAfresh)
+{
+    GlTestWindow window(8, 8);
+    ASSERT_TRUE(window.isReady());
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    glcompat::enable(GL_NORMALIZE);
+    glcompat::enable(GL_TEXTURE_GEN_S);
+    glcompat::color4f(0.2f, 0.4f, 0.6f, 0.8f);
+    ::glScissor(1, 2, 3, 4);
+    glcompat::pushAttrib(GL_SCISSOR_BIT);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    glcompat::bindTexture(GL_TEXTURE_2D, 0);
+    glcompat::texImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+
+    glcompat::forgetContext(context);
+
+    EXPECT_FALSE(glcompat::isEnabled(GL_NORMALIZE));
+    EXPECT_FALSE(glcompat::isEnabled(GL_TEXTURE_GEN_S));
+    GLfloat colour[4] = {0, 0, 0, 0};
+    glcompat::getFloatv(GL_CURRENT_COLOR, colour);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(colour[i], 1.0f) << "current colour " << i;
+    ::glScissor(5, 6, 7, 8);
+    glcompat::popAttrib(); // nothing was pushed in this context
+    GLint box[4] = {0, 0, 0, 0};
+    ::glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 5) << "the released context's attribute stack was popped";
+    glcompat::bindTexture(GL_TEXTURE_2D, 0);
+    GLint width = -1;
+    glcompat::getTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 0) << "the default texture kept the released context's image";
 }
 
 } // namespace

@@ -8,10 +8,15 @@
 
 namespace glcompat {
 
+namespace {
+// The show makes one context; the tests make one after another.
+std::unordered_map<SDL_GLContext, std::unique_ptr<ContextState>> states;
+} // namespace
+
+void forgetContext(void* context) { states.erase(static_cast<SDL_GLContext>(context)); }
+
 ContextState& currentContext()
 {
-    // The show makes one context; the tests make one after another.
-    static std::unordered_map<SDL_GLContext, std::unique_ptr<ContextState>> states;
     std::unique_ptr<ContextState>& state = states[SDL_GL_GetCurrentContext()];
     if (!state)
         state = std::make_unique<ContextState>();

@@ -1,4 +1,4 @@
-#include "app/main_loop.h"
+#include "app/show_frames.h"
 
 #include "app/schedule.h"
 #include "app/show_timer.h"
@@ -44,8 +44,8 @@ std::optional<LoopEnd> ShowFrames::step(std::optional<int64_t> seenNs)
         return LoopEnd::showEnded;
     if (takeShaderError())
         return LoopEnd::shaderError;
-    window.presentAndPump();
-    log.presented(seenNs.value_or(platform::monotonicNs()), showTime);
+    if (window.presentAndPump())
+        log.presented(seenNs.value_or(platform::monotonicNs()), showTime);
     escape = platform::pollEscape();
     return std::nullopt;
 }
