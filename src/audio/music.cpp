@@ -224,6 +224,20 @@ std::optional<int64_t> musicHeardNs(int64_t momentNs)
     return ns;
 }
 
+bool musicInterrupted()
+{
+    return player && musicStream != 0 && player->playing && !player->offline && player->output.interrupted();
+}
+
+void resumeMusic()
+{
+    if (!musicInterrupted())
+        return;
+    // One frame on from the one shown, so that the picture never steps back.
+    MusicPlayer& p = *player;
+    p.output.start(p.frameAsked.value_or(p.startFrame) + 1);
+}
+
 void musicPlayedFor(uint32_t ms)
 {
     if (player && player->offline && player->playing)

@@ -213,14 +213,15 @@ function desktopLoadingScreens(numbers) {
 }
 
 // Runs in the page before its scripts: records every AudioBuffer made (and
-// the page's state then), every buffer source started, with an analyser
-// tapping it, and every script processor made.
+// the page's state then) but the page's one-frame probe of the constructor,
+// every buffer source started, with an analyser tapping it, and every
+// script processor made.
 function watchAudio() {
   const audio = (window.q9Audio = { buffers: [], starts: [], scriptProcessors: 0 });
   const NativeBuffer = window.AudioBuffer;
   window.AudioBuffer = function AudioBuffer(options) {
     const buffer = new NativeBuffer(options);
-    audio.buffers.push({ buffer, made: window.q9 && window.q9.state });
+    if (buffer.length > 1) audio.buffers.push({ buffer, made: window.q9 && window.q9.state });
     return buffer;
   };
   window.AudioBuffer.prototype = NativeBuffer.prototype;
