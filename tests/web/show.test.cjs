@@ -13,6 +13,7 @@ const { execFileSync } = require('child_process');
 const { serveFolder } = require('./static_server.cjs');
 const { launch, openTab } = require('./browser.cjs');
 const { readPng, meanAbsoluteDifference, structuralSimilarity } = require('./picture.cjs');
+const { assertMemoryWithinCap } = require('./wasm_memory.cjs');
 
 const repo = path.resolve(__dirname, '../..');
 const site = path.resolve(process.env.Q9_SITE || path.join(repo, 'build-web/site'));
@@ -350,6 +351,8 @@ async function webFrames(names) {
       files[name] = Buffer.from(base64, 'base64');
     }
     assert.deepStrictEqual(run.problems, []);
+    // A whole play: the memory it took is its peak.
+    assertMemoryWithinCap(site, await run.page.evaluate(() => wasmMemory.buffer.byteLength));
     return files;
   } finally {
     await run.close();
