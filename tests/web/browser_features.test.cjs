@@ -174,11 +174,14 @@ test('without a screen wake lock, or with it refused, the show plays to its end 
         await waitForState(page, ['ready'], 120000);
         await page.click('#prompt');
         await waitForState(page, ['finished'], 30000);
+        await page.waitForSelector('#again:not([hidden])', { timeout: 5000 });
         const played = await page.evaluate(() => {
           const log = window.q9.frameLog;
-          return { status: window.q9.status, from: log[0][1], to: log[log.length - 1][1] };
+          return { status: window.q9.status, from: log[0][1], to: log[log.length - 1][1],
+            again: document.getElementById('again').textContent };
         });
         assert.ok(played.status === 0 && played.from < 84500 && played.to > 85500, `${what}: ${JSON.stringify(played)}`);
+        assert.strictEqual(played.again, 'Play again', 'with a mouse');
         assert.deepStrictEqual(problems, [], what);
       });
     }

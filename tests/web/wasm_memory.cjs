@@ -56,19 +56,25 @@ function memoryLimits(bytes) {
 }
 
 // iOS Safari refuses a memory whose maximum is emscripten's default 2 GB
-// ("RangeError: out of memory" at start); 512 MB it makes.
+// ("RangeError: out of memory" at start); 512 MiB it makes.
 const iosCap = 512 * 2 ** 20;
 
-// After a whole play of `heapBytes` (the memory never shrinks, so that is
-// its peak): the maximum is within iOS's cap, and the play left half of it
-// free, the room the largest pictures take (an offline run at 4096 x 2304
-// used 143 MB more than at 640 x 360).
+// A whole offline play took 28 MiB at 640 x 360 and 297 MiB at 5456 x 3072,
+// near the most pixels an address size may ask: the pictures' own buffers
+// take the difference.
+const largestPictures = 270 * 2 ** 20;
+
+// After a whole offline play at 640 x 360 that took `heapBytes` (memory
+// never shrinks, so that is its peak): the maximum is within iOS's cap, and
+// leaves the largest pictures their room on top of what the play took.
 function assertMemoryWithinCap(site, heapBytes) {
   const { maximum } = memoryLimits(fs.readFileSync(path.join(site, 'index.wasm')));
-  const mb = (bytes) => (bytes / 2 ** 20).toFixed(1);
-  console.log(`# page memory after the whole play ${mb(heapBytes)} MB, its maximum ${maximum && mb(maximum)} MB`);
+  const mib = (bytes) => (bytes / 2 ** 20).toFixed(1);
+  console.log(`# page memory after the whole play ${mib(heapBytes)} MiB, its maximum ${maximum && mib(maximum)} MiB`);
   assert.ok(maximum !== null && maximum <= iosCap, `the page's memory maximum is ${maximum} bytes`);
-  assert.ok(heapBytes <= maximum / 2, `the whole play took ${mb(heapBytes)} MB of at most ${mb(maximum)} MB`);
+  assert.ok(heapBytes + largestPictures <= maximum,
+    `the whole play took ${mib(heapBytes)} MiB: with ${mib(largestPictures)} MiB more for the largest pictures ` +
+    `it would not fit in ${mib(maximum)} MiB`);
 }
 
 module.exports = { memoryLimits, assertMemoryWithinCap };
