@@ -113,16 +113,19 @@ test('a browser without a Web Audio feature the show needs is told which, and th
   });
 
 test('the window\'s size at a high pixel ratio is capped to 4096 pixels a side, without a word; an address ' +
-  'size of more pixels than Safari\'s canvas holds is refused', { skip: withoutPreScripts, timeout: 180000 },
+  'size of more pixels than Safari\'s canvas holds is refused', { skip: withoutPreScripts, timeout: 150000 },
 async () => {
   // 1280 x 720 at 4: 5120 x 2880 device pixels.
   const large = { width: 1280, height: 720, deviceScaleFactor: 4 };
   await onPage('', { emulate: { viewport: large, userAgent: await run.browser.userAgent() } },
     async ({ page, problems }) => {
-      await waitForState(page, ['ready'], 150000);
-      const canvas = await page.$eval('#canvas', (c) => [c.width, c.height]);
-      assert.deepStrictEqual(canvas, [4096, 2304]);
-      assert.deepStrictEqual(await page.evaluate(() => window.q9.messages), []);
+      // Sized when the program opens its window, before its first frame;
+      // read at once, as every later frame at that size is slow to draw.
+      const seen = await page.waitForFunction(() => ['loading', 'ready'].includes(window.q9.state) && {
+        canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+        messages: window.q9.messages,
+      }, { timeout: 120000 }).then((handle) => handle.jsonValue());
+      assert.deepStrictEqual(seen, { canvas: [4096, 2304], messages: [] });
       assert.deepStrictEqual(problems, []);
     });
   // 16,781,312 pixels, each side within what WebGL draws here.
