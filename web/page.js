@@ -123,8 +123,9 @@
     return fits;
   }
 
-  // Safari refuses canvases of more pixels than this, and on iOS textures
-  // wider or taller than 4096 may fail where WebGL reports more.
+  // Safari refuses canvases of more pixels than this (and the page's memory,
+  // capped for iOS, has room for no larger pictures); on iOS textures wider
+  // or taller than 4096 may fail where WebGL reports more.
   const canvasPixels = 16777216;
   const safeSide = 4096;
 
