@@ -176,7 +176,11 @@ test('without a screen wake lock, or with it refused, the show plays to its end 
       await onPage('?start=84000&framelog', { before: [[withhold]] }, async ({ page, problems }) => {
         await waitForState(page, ['ready'], 120000);
         await page.click('#prompt');
-        await waitForState(page, ['finished'], 30000);
+        await waitForState(page, ['finished'], 30000).catch(async (error) => {
+          const state = await page.evaluate(() => [window.q9.state, window.q9.frameLog.length,
+            window.q9.frameLog.slice(-3)]);
+          throw new Error(`${what}: ${error.message}; ${JSON.stringify(state)}`);
+        });
         await page.waitForSelector('#again:not([hidden])', { timeout: 5000 });
         const played = await page.evaluate(() => {
           const log = window.q9.frameLog;
