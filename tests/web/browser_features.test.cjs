@@ -10,7 +10,7 @@
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert');
 const {
-  withoutPreScripts, openBrowser, openWatched, waitForState, pause, watchSound,
+  withoutPreScripts, openBrowser, openWatched, waitForState, pause, watchSound, withoutAnyFullscreen,
 } = require('./watched_page.cjs');
 
 let run;
@@ -32,14 +32,6 @@ async function onPage(query, options, body) {
 function withoutStandardFullscreen() {
   delete Element.prototype.requestFullscreen;
   for (const name of ['fullscreenEnabled', 'fullscreenElement', 'exitFullscreen']) delete Document.prototype[name];
-}
-function withoutAnyFullscreen() {
-  for (const name of ['requestFullscreen', 'webkitRequestFullscreen', 'webkitRequestFullScreen'])
-    delete Element.prototype[name];
-  for (const name of ['fullscreenEnabled', 'fullscreenElement', 'exitFullscreen', 'webkitFullscreenEnabled',
-    'webkitFullscreenElement', 'webkitExitFullscreen', 'webkitCancelFullScreen', 'webkitIsFullScreen',
-    'webkitCurrentFullScreenElement'])
-    delete Document.prototype[name];
 }
 
 describe('the full-screen button', { skip: withoutPreScripts }, () => {

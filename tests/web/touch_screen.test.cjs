@@ -10,20 +10,16 @@
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert');
 const {
-  engine, withoutPreScripts, openBrowser, openWatched, waitForState, pause, watchSound, musicNow, assertOnTheMusic,
+  engine, withoutPreScripts, openBrowser, openWatched, waitForState, pause, watchSound, withoutAnyFullscreen, musicNow,
+  assertOnTheMusic,
 } = require('./watched_page.cjs');
 
 const skip = withoutPreScripts || (engine !== 'chromium' &&
   `needs Chromium's phone emulation (touch) and its screen wake lock; ${engine} has neither to drive`);
 
-// Runs in the page before its scripts (and before watchSound).
+// Runs in the page before its scripts (and before watchSound), with
+// withoutAnyFullscreen.
 function simulateIPhone() {
-  for (const name of ['requestFullscreen', 'webkitRequestFullscreen', 'webkitRequestFullScreen'])
-    delete Element.prototype[name];
-  for (const name of ['fullscreenEnabled', 'fullscreenElement', 'exitFullscreen', 'webkitFullscreenEnabled',
-    'webkitFullscreenElement', 'webkitExitFullscreen', 'webkitCancelFullScreen', 'webkitIsFullScreen',
-    'webkitCurrentFullScreenElement'])
-    delete Document.prototype[name];
   delete AudioContext.prototype.outputLatency;
   // Each type set is kept with the number of contexts made before it.
   let type = 'auto';
@@ -56,7 +52,7 @@ describe('on a phone\'s touch screen', { skip }, () => {
     const iPhone = { viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
       userAgent: await run.browser.userAgent() };
     phone = await openWatched(run, '?framelog&start=77000', { emulate: iPhone,
-      before: [[simulateIPhone], [watchSound]] });
+      before: [[withoutAnyFullscreen], [simulateIPhone], [watchSound]] });
     const { page } = phone;
     await waitForState(page, ['ready'], 120000);
     seen.ready = await page.evaluate(() => ({

@@ -101,6 +101,17 @@ function watchSound() {
   };
 }
 
+// Runs in the page before its scripts: the browser offers no full-screen
+// API, as on iPhones.
+function withoutAnyFullscreen() {
+  for (const name of ['requestFullscreen', 'webkitRequestFullscreen', 'webkitRequestFullScreen'])
+    delete Element.prototype[name];
+  for (const name of ['fullscreenEnabled', 'fullscreenElement', 'exitFullscreen', 'webkitFullscreenEnabled',
+    'webkitFullscreenElement', 'webkitExitFullscreen', 'webkitCancelFullScreen', 'webkitIsFullScreen',
+    'webkitCurrentFullScreenElement'])
+    delete Document.prototype[name];
+}
+
 // Where the music of the latest source is, at one moment: `now` on
 // performance.now()'s clock, the music rendered then (ms of the stream),
 // the latency the context reports (its output timestamp's, or its base and
@@ -139,6 +150,6 @@ function assertOnTheMusic(entry, music, what) {
 }
 
 module.exports = {
-  engine, withoutPreScripts, openBrowser, openWatched, waitForState, pause, watchSound, musicNow, behindMusic,
-  assertOnTheMusic,
+  engine, withoutPreScripts, openBrowser, openWatched, waitForState, pause, watchSound, withoutAnyFullscreen,
+  musicNow, assertOnTheMusic,
 };
