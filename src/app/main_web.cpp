@@ -4,6 +4,7 @@
 // reaches start() through q9_start.
 #include "app/options.h"
 #include "app/show.h"
+#include "audio/music.h"
 #include "platform/arguments.h"
 #include "platform/message_box.h"
 #include "platform/web/page.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr double benchmarkBudgetMs = 40.0;
@@ -25,21 +27,39 @@ struct WebShow {
     WebShow(const ShowOptions& o, ShowDriver& d) : options(o), driver(d) {}
     const ShowOptions& options;
     ShowDriver& driver;
-    bool toldOnce = false;
-    ShowDriver::State told = ShowDriver::State::loading;
-    bool over = false; // an offline run or an error has ended the program's work
+    std::string_view told; // the state the page was last told
+    bool over = false;     // an offline run, an error or a lost context has ended the program's work
     DisplayPeriod display;
 };
 
+// The page's name for the show's state; "interrupted" while the music,
+// taken away by the system, holds the picture.
 const char* stateName(ShowDriver::State state)
 {
     switch (state) {
     case ShowDriver::State::loading: return "loading";
     case ShowDriver::State::readyToStart: return "ready";
-    case ShowDriver::State::playing: return "playing";
+    case ShowDriver::State::playing: return musicInterrupted() ? "interrupted" : "playing";
     case ShowDriver::State::finished: return "finished";
     }
     return "";
+}
+
+void tellPageOnChange(WebShow& show, std::string_view state, bool always = false)
+{
+    if (state == show.told && !always)
+        return;
+    show.told = state;
+    platform::tellPage(show.told.data(), show.driver.exitStatus());
+}
+
+// The browser may take the GL context away (iOS does, for a page in the
+// background). Nothing more can be drawn: the show stops, and the page says
+// so and offers to load it again.
+bool contextLost()
+{
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    return context != 0 && emscripten_is_webgl_context_lost(context);
 }
 
 // An offline run (frames, benchmark) or a failed show ends for good: its
@@ -58,6 +78,12 @@ EM_BOOL frame(double startedMs, void* arg)
     auto& show = *static_cast<WebShow*>(arg);
     if (show.over)
         return EM_FALSE;
+    if (contextLost()) {
+        stopMusic();
+        show.over = true;
+        tellPageOnChange(show, "lost");
+        return EM_FALSE;
+    }
     const int64_t seenNs = std::llround(show.display.frameSeenAt(startedMs, emscripten_get_now()) * 1e6);
     // A benchmark times the drawing, not the display's pace: it draws for up
     // to a budget per animation frame. Everything else draws one frame.
@@ -68,22 +94,29 @@ EM_BOOL frame(double startedMs, void* arg)
     const bool ends = state == ShowDriver::State::finished && (show.options.offline() || show.driver.exitStatus() != 0);
     if (ends)
         endRun(show);
-    if (state != show.told || !show.toldOnce || ends) {
-        show.told = state;
-        show.toldOnce = true;
-        platform::tellPage(stateName(state), show.driver.exitStatus());
-    }
+    tellPageOnChange(show, stateName(state), ends);
     return show.over ? EM_FALSE : EM_TRUE;
 }
 } // namespace
 
 extern "C" {
-// The viewer's click or key: music and show clock start together.
+// The viewer's click, tap or key: music and show clock start together.
+// Called synchronously from the page's handler of that gesture, the only
+// place where WebKit lets Web Audio start: nothing here may wait.
 EMSCRIPTEN_KEEPALIVE void q9_start(void* show)
 {
     auto& s = *static_cast<WebShow*>(show);
     if (!s.over && s.driver.state() == ShowDriver::State::readyToStart)
         s.driver.start();
+}
+
+// "Tap to resume" or "Click to resume": the music plays on from where the
+// picture waits, likewise inside the gesture.
+EMSCRIPTEN_KEEPALIVE void q9_resume(void* show)
+{
+    auto& s = *static_cast<WebShow*>(show);
+    if (!s.over && s.driver.state() == ShowDriver::State::playing)
+        resumeMusic();
 }
 
 // "Play again" after the end.

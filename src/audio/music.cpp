@@ -101,6 +101,20 @@ std::optional<int64_t> musicHeardNs(int64_t momentNs)
     return player->playback->heardNs(*player, momentNs);
 }
 
+bool musicInterrupted()
+{
+    return player && musicStream != 0 && player->playing && player->playback->interrupted(*player);
+}
+
+void resumeMusic()
+{
+    if (!musicInterrupted())
+        return;
+    // One frame on from the one shown, so that the picture never steps back.
+    MusicPlayer& p = *player;
+    p.playback->resume(p, p.frameAsked.value_or(p.startFrame) + 1);
+}
+
 void musicPlayedFor(uint32_t ms)
 {
     if (player && player->playing)

@@ -38,6 +38,13 @@ uint32_t getMusicSpectrum(float* buffer);
 // clock), see platform::MusicOutput::heardNs; offline, the position
 // musicPlayedFor last gave. Nothing while no stream plays.
 std::optional<int64_t> musicHeardNs(int64_t momentNs);
+// Whether the music stopped by itself mid-play, the position heard holding
+// meanwhile (a page's audio context taken away by the system: see
+// platform::MusicOutput::interrupted).
+bool musicInterrupted();
+// Plays on after musicInterrupted() from the position heard. A page calls
+// it inside the viewer's gesture: browsers let sound start only there.
+void resumeMusic();
 // Offline, where nothing plays: the frame being drawn is `ms` of show time
 // after playMusic's position. The show's timer says so each frame, since
 // only it knows when the show started. Ignored live.

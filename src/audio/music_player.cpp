@@ -92,6 +92,8 @@ public:
     bool open(MusicPlayer& p) override { return openOutput(p, probeRate, 0); }
     void start(MusicPlayer& p) override { p.output.start(p.startFrame); }
     void stop(MusicPlayer& p) override { p.output.stop(); }
+    bool interrupted(const MusicPlayer& p) const override { return p.output.interrupted(); }
+    void resume(MusicPlayer& p, int64_t frame) override { p.output.start(frame); }
     int64_t heardNs(MusicPlayer& p, int64_t momentNs) override
     {
         const int64_t ns = p.output.heardNs(momentNs);

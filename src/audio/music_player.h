@@ -37,6 +37,10 @@ public:
     virtual bool prepare(MusicPlayer&, const char*) { return true; }
     virtual void start(MusicPlayer&) {}
     virtual void stop(MusicPlayer&) {}
+    // The output stopped by itself mid-play (see platform::MusicOutput::
+    // interrupted); resume() plays on from stream frame `frame`.
+    virtual bool interrupted(const MusicPlayer&) const { return false; }
+    virtual void resume(MusicPlayer&, int64_t) {}
     // Nanoseconds of the stream heard at `momentNs`; the frame drawn is then that one.
     virtual int64_t heardNs(MusicPlayer& p, int64_t momentNs) = 0;
     // The show says how far it has played (offline only).

@@ -45,6 +45,8 @@ public:
     // Plays from stream frame `frame`, the pull function then reading on
     // from there (the caller has moved the stream to it). A page must call
     // this inside the viewer's gesture: browsers let sound start only there.
+    // After interrupted(), it plays on from `frame`, on the same audio
+    // context or, where that one cannot play again, a new one.
     void start(int64_t frame);
     // Silences the output; start() plays again.
     void stop();
@@ -55,6 +57,14 @@ public:
     // the clock when the output tells nothing for too long (see
     // platform::HeardClock). Only after start().
     int64_t heardNs(int64_t momentNs);
+
+    // Whether the sound stopped by itself after it had played, as of the
+    // last heardNs(): a page's audio context suspended or interrupted by
+    // the system (a call, a locked screen), or its clock standing still for
+    // over a second while it says it runs. heardNs() holds meanwhile, so the
+    // picture waits; it follows the music again if the context plays on by
+    // itself, or after start(). The desktop's output never stops by itself.
+    bool interrupted() const;
 
 private:
     struct State;

@@ -14,6 +14,7 @@ const { serveFolder } = require('./static_server.cjs');
 const { launch, openTab } = require('./browser.cjs');
 const { watchScripts, watchPage } = require('./watch.cjs');
 const { readPng, meanAbsoluteDifference, structuralSimilarity } = require('./picture.cjs');
+const { assertMemoryWithinCap } = require('./wasm_memory.cjs');
 
 const repo = path.resolve(__dirname, '../..');
 const site = path.resolve(process.env.Q9_SITE || path.join(repo, 'build-web/site'));
@@ -210,14 +211,15 @@ function desktopLoadingScreens(numbers) {
 }
 
 // Runs in the page before its scripts: records every AudioBuffer made (and
-// the page's state then), every buffer source started, with an analyser
-// tapping it, and every script processor made.
+// the page's state then) but the page's one-frame probe of the constructor,
+// every buffer source started, with an analyser tapping it, and every
+// script processor made.
 function watchAudio() {
   const audio = (window.q9Audio = { buffers: [], starts: [], scriptProcessors: 0 });
   const NativeBuffer = window.AudioBuffer;
   window.AudioBuffer = function AudioBuffer(options) {
     const buffer = new NativeBuffer(options);
-    audio.buffers.push({ buffer, made: window.q9 && window.q9.state });
+    if (buffer.length > 1) audio.buffers.push({ buffer, made: window.q9 && window.q9.state });
     return buffer;
   };
   window.AudioBuffer.prototype = NativeBuffer.prototype;
@@ -346,6 +348,8 @@ async function webFrames(names) {
       files[name] = Buffer.from(base64, 'base64');
     }
     assert.deepStrictEqual(await run.problems(), []);
+    // A whole play: the memory it took is its peak.
+    assertMemoryWithinCap(site, await run.page.evaluate(() => wasmMemory.buffer.byteLength));
     return files;
   } finally {
     await run.close();

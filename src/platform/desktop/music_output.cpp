@@ -135,4 +135,6 @@ int64_t MusicOutput::heardNs(int64_t momentNs)
     return state->heard->position(momentNs, state->latest());
 }
 
+bool MusicOutput::interrupted() const { return false; }
+
 } // namespace platform

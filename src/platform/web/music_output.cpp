@@ -4,6 +4,7 @@
 // The position heard is read from the audio context's own clock.
 #include "platform/music_output.h"
 
+#include "platform/context_watch.h"
 #include "platform/heard_clock.h"
 #include "platform/tick_clock.h"
 
@@ -36,8 +37,7 @@ constexpr double bufferSeconds = 0.3;
 // program holds their index. 0 means none.
 // clang-format off
 EM_JS(int, webAudioCreate, (int rate, double frames), {
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || typeof AudioBuffer === 'undefined')
+    if (!window.AudioContext || typeof AudioBuffer === 'undefined')
         return 0;
     var record = { buffer: null, context: null, source: null };
     if (frames > 0) {
@@ -70,20 +70,32 @@ EM_JS(void, webAudioFill, (int id, const float* left, const float* right, double
 });
 // clang-format on
 
-// Inside the viewer's gesture: the context is made (at the buffer's rate,
+// Inside the viewer's gesture, synchronously: WebKit lets Web Audio start
+// only while the gesture's activation lasts, so the audio session's type,
+// the context, resume() and the source's start() all happen here, with no
+// await or promise before them. The context is made (at the buffer's rate,
 // so that nothing is resampled where the device allows, and with buffers of
-// `latency` seconds) or resumed, and a new source plays the buffer from
-// `offsetFrames` at a whole frame of context time. Returns that time.
+// `latency` seconds) or resumed; `renew` (or a closed context) makes a new
+// one in place of one that cannot play again. A new source plays the buffer
+// from `offsetFrames` at a whole frame of context time. Returns that time.
 // clang-format off
-EM_JS(double, webAudioStart, (int id, double offsetFrames, double lead, double latency), {
+EM_JS(double, webAudioStart, (int id, double offsetFrames, double lead, double latency, int renew), {
     var record = Module.q9MusicOutputs[id];
-    var Context = window.AudioContext || window.webkitAudioContext;
+    if (record.context && (renew || record.context.state === 'closed')) {
+        if (record.context.state !== 'closed')
+            record.context.close().catch(function() {});
+        record.context = null;
+    }
     if (!record.context) {
+        // Without it iOS treats the music as ambient sound, muted by the
+        // ring/silent switch.
+        if (navigator.audioSession)
+            navigator.audioSession.type = 'playback';
         var options = { latencyHint: latency, sampleRate: record.buffer ? record.buffer.sampleRate : 44100 };
         try {
-            record.context = new Context(options);
+            record.context = new AudioContext(options);
         } catch (e) {
-            record.context = new Context({ latencyHint: latency });
+            record.context = new AudioContext({ latencyHint: latency });
         }
     }
     var context = record.context;
@@ -146,6 +158,10 @@ struct MusicOutput::State {
     std::vector<float> right = std::vector<float>(pullFrames);
     std::optional<platform::ContextClock> context;
     std::optional<platform::HeardClock> heard;
+    std::optional<platform::ContextWatch> watch;
+    bool stopped = false; // the sound stopped by itself (see interrupted())
+    bool renew = false;   // its clock froze while it ran: a new context plays again
+    int64_t shownNs = 0;  // the position heardNs last gave
 
     // Pulls the next frames into the browser's buffer; false at the end.
     bool pullSlice()
@@ -188,6 +204,7 @@ void MusicOutput::close()
         webAudioRelease(state->id);
     state->id = 0;
     state->heard.reset();
+    state->stopped = false;
 }
 
 bool MusicOutput::isOpen() const { return state->id != 0; }
@@ -207,9 +224,12 @@ void MusicOutput::start(int64_t frame)
         return;
     webAudioStop(state->id);
     const double scheduledMs = emscripten_get_now();
-    const double when = webAudioStart(state->id, static_cast<double>(frame), leadSeconds, bufferSeconds);
+    const double when = webAudioStart(state->id, static_cast<double>(frame), leadSeconds, bufferSeconds,
+                                      state->stopped && state->renew);
     state->context.emplace(platform::ContextSchedule{when, frame, state->rate, scheduledMs});
     state->heard.emplace(frame * 1'000'000'000 / std::max(state->rate, 1), monotonicNs());
+    state->watch.emplace(monotonicNs());
+    state->stopped = false;
 }
 
 void MusicOutput::stop()
@@ -224,8 +244,16 @@ int64_t MusicOutput::heardNs(int64_t momentNs)
         return 0;
     double values[6] = {};
     webAudioRead(state->id, values);
+    // While the sound is taken away, the picture waits where it was.
+    state->stopped = state->watch->stopped(values[1], monotonicNs());
+    state->renew = state->stopped && (state->renew || state->watch->frozen());
+    if (state->stopped)
+        return state->shownNs;
     const platform::ContextClockReading reading{values[0], values[1], values[2], values[3], values[4], values[5]};
-    return state->heard->position(momentNs, state->context->report(reading));
+    state->shownNs = state->heard->position(momentNs, state->context->report(reading));
+    return state->shownNs;
 }
+
+bool MusicOutput::interrupted() const { return state->heard && state->stopped; }
 
 } // namespace platform

@@ -8,8 +8,30 @@
 #include "platform/sdl/sdl_video_window.h"
 
 #include <SDL2/SDL.h>
+#include <emscripten.h>
 
 namespace platform {
+namespace {
+// iOS computes mediump in fragment shaders in 16 bits, and the bump and
+// environment shading and the texture lookups band visibly. Every fragment
+// shader on the new context, the show's and those the fixed-function
+// emulation writes (always mediump), computes at highp where the fragment
+// stage offers it.
+// clang-format off
+EM_JS(void, raiseFragmentPrecision, (), {
+    var gl = GLctx;
+    var high = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT);
+    if (!high || high.precision <= 0)
+        return;
+    var shaderSource = gl.shaderSource;
+    gl.shaderSource = function(shader, source) {
+        if (gl.getShaderParameter(shader, gl.SHADER_TYPE) === gl.FRAGMENT_SHADER)
+            source = source.split('precision mediump float;').join('precision highp float;');
+        return shaderSource.call(gl, shader, source);
+    };
+});
+// clang-format on
+} // namespace
 
 VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
 {
@@ -29,6 +51,7 @@ VideoStep buildVideoWindow(const VideoRequest& request, VideoWindow& w)
         return VideoStep::createWindow;
     if (const VideoStep s = createCurrentContext(w); s != VideoStep::ok)
         return s;
+    raiseFragmentPrecision();
     // The browser presents once per animation frame by itself.
     SDL_GL_SetSwapInterval(0);
     return VideoStep::ok;
