@@ -144,6 +144,8 @@ async function launch(options = {}) {
       browser: 'firefox',
       executablePath: process.env.Q9_FIREFOX || '/usr/bin/firefox-esr',
       headless: false,
+      // On a display seen from outside, the page fills the screen.
+      args: options.display ? ['--kiosk'] : [],
       extraPrefsFirefox: firefoxPrefs(options),
       // Refuses every connection off this machine, whatever asks for one.
       env: { ...process.env, ...sound, DISPLAY: display.display, MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1' },
