@@ -12,6 +12,7 @@
 #include "effects/wobble_sphere.h"
 #include "platform/gl.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -128,6 +129,14 @@ bool segmentHasBars(int segment)
 {
     return segment >= 1 && segment <= static_cast<int>(segments.size()) &&
            segments[static_cast<size_t>(segment - 1)].bars != Bars::none;
+}
+
+uint32_t segmentStart(int segment)
+{
+    if (segment <= 1)
+        return 0;
+    const size_t before = std::min(static_cast<size_t>(segment) - 2, segments.size() - 1);
+    return segments[before].end;
 }
 
 const char* segmentName(int segment)

@@ -24,5 +24,8 @@ int segmentAt(uint32_t t);
 uint32_t segmentLocalTime(uint32_t t);
 bool segmentHasBars(int segment);
 
+// The show time at which segment 1 to segmentCount() starts.
+uint32_t segmentStart(int segment);
+
 // A short name of segment 1 to segmentCount(), for reports.
 const char* segmentName(int segment);

@@ -59,5 +59,6 @@ std::unique_ptr<Show> Show::open(const ShowOptions& options, const ShowHost& hos
     if (!show->output)
         return nullptr;
     show->stepper.emplace(show->glWindow, show->showClock, *show->output, show->showOptions, host.startWhenLoaded);
+    show->stepper->drawScenesAhead(host.drawScenesAhead);
     return show;
 }

@@ -29,6 +29,9 @@ struct ShowHost {
     // Runs on a virtual clock in a hidden window even when the options ask
     // for no output (tests); offline options always do.
     bool virtualClock = false;
+    // While it waits for start(), the driver draws each scene once out of
+    // sight (see warmUpScenes); false leaves that out, to compare.
+    bool drawScenesAhead = true;
 };
 
 // Owns the show's parts for as long as it is played; main thread only. The

@@ -1,6 +1,7 @@
 #include "app/show_driver.h"
 
 #include "app/options.h"
+#include "app/scene_warm_up.h"
 #include "app/schedule.h"
 #include "audio/music.h"
 #include "capture/capture.h"
@@ -45,10 +46,18 @@ void ShowDriver::stepLoading()
         return;
     if (!prepareMusic(musicFile))
         return;
-    // Behind the prompt the bar is full. (A warning drawn there stays up
-    // until the viewer starts the show.)
-    if (!autoStart)
+    // While the viewer has yet to start it, the show draws each scene once
+    // out of sight; behind the prompt the bar is full. (A warning drawn
+    // there stays up until the viewer starts the show.)
+    if (!autoStart) {
+        if (warmUp)
+            warmUpScenes(assets, clock.ticks());
+        if (takeShaderError()) {
+            finish(false, 1);
+            return;
+        }
         finishLoadingScreen(window, assets);
+    }
     current = State::readyToStart;
     if (autoStart)
         start();

@@ -54,6 +54,10 @@ public:
     // the show can play again.
     void restart();
 
+    // A host that waits for start() has each scene drawn once out of sight
+    // first (the default), so that the first frame of each is not late on
+    // the screen; see warmUpScenes. Set before loading ends.
+    void drawScenesAhead(bool draw) { warmUp = draw; }
     State state() const { return current; }
     // The last step presented nothing and only waits on time or a download.
     bool idle() const { return waited; }
@@ -81,6 +85,7 @@ private:
     Capture& capture;
     const ShowOptions& options;
     bool autoStart;
+    bool warmUp = true;
     char caption[128] = "Loading Quorblestration 9";
     ShowAssets assets;
     LoadingSequence loading;

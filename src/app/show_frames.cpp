@@ -9,9 +9,7 @@
 #include "platform/tick_clock.h"
 #include "window/gl_window.h"
 
-namespace {
-// Every frame starts from identity matrices, a black frame and white colour.
-void beginFrame()
+void beginShowFrame()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -21,7 +19,6 @@ void beginFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
 }
-} // namespace
 
 ShowFrames::ShowFrames(GLWindow& w, ShowAssets& a, const platform::ShowClock& c, ShowTimer& t)
     : window(w), assets(a), clock(c), timer(t)
@@ -35,7 +32,7 @@ std::optional<LoopEnd> ShowFrames::step(std::optional<int64_t> seenNs)
     if (window.quitRequested())
         return LoopEnd::quitRequest;
     const uint32_t now = clock.ticks();
-    beginFrame();
+    beginShowFrame();
     // The spectrum is of the music heard when this frame is seen.
     const uint32_t showTime = timer.showTime(seenNs.value_or(platform::monotonicNs()));
     shownAt = showTime;

@@ -13,6 +13,10 @@ class ShowClock;
 
 enum class LoopEnd { showEnded, escape, quitRequest, shaderError };
 
+// What every show frame starts from: identity matrices with the model-view
+// one current, colour and depth cleared to black, white as the colour.
+void beginShowFrame();
+
 // The show's frames, one per step: show time from `timer` (the scenes that
 // wobble with the machine read the clock's raw ticks). All four must
 // outlive it.

@@ -6,6 +6,9 @@
 #include "capture/frame_timer.h"
 #include "capture/offline_frames.h"
 #include "audio/music.h"
+#include "effects/show_random.h"
+#include "effects/star_field.h"
+#include "effects/wobble_sphere.h"
 #include "gl_fixture.h"
 #include "platform/tick_clock.h"
 
@@ -32,9 +35,9 @@ struct DriverRun {
     // With `framesDir`, every frame is written there as with --frames;
     // `benchmark` times the frames as --benchmark does; `startWhenLoaded`
     // starts the music when loading ends, as the desktop does; `fps` is
-    // the virtual frame rate.
+    // the virtual frame rate; `drawScenesAhead` as ShowHost's.
     explicit DriverRun(uint32_t startMs, int width = 64, int height = 36, const std::string& framesDir = "",
-                       bool benchmark = false, bool startWhenLoaded = false, int fps = 60)
+                       bool benchmark = false, bool startWhenLoaded = false, int fps = 60, bool drawScenesAhead = true)
     {
         options.fps = fps;
         options.startMs = startMs;
@@ -45,6 +48,7 @@ struct DriverRun {
         ShowHost host;
         host.startWhenLoaded = startWhenLoaded;
         host.virtualClock = true;
+        host.drawScenesAhead = drawScenesAhead;
         std::string error;
         show = Show::open(options, host, error);
         EXPECT_NE(show, nullptr) << error;
@@ -304,6 +308,45 @@ TEST(ShowDriver, PlayingAgainDrawsTheSameFrames)
     }
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << perPlay << " frames differ, the first at show time "
                                    << start + offlineFrameTime(differing.empty() ? 0 : differing.front(), 5);
+}
+
+// A page draws every scene once before the viewer starts the show (a
+// browser then compiles and uploads what each needs, behind the loading
+// screen): the show then draws as if it had not. The star field and the
+// wobble would show any trace of it.
+TEST(ShowDriver, ScenesDrawnAheadLeaveTheShowsFramesAsTheyWere)
+{
+    const uint32_t start = 41400;
+    std::map<std::string, std::string> frames[2];
+    for (const bool ahead : {true, false}) {
+        // Both plays start from what the process's scenes kept at its start.
+        resetShowRand();
+        lastStarStep = 0;
+        backgroundLevel = 0.0f;
+        const fs::path dir = fs::temp_directory_path() / ("q9_ahead_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            DriverRun run(start, 64, 36, dir.string(), false, false, 5, ahead);
+            ASSERT_TRUE(run.isReady());
+            run.stepWhile(State::loading);
+            ASSERT_EQ(run.driver().state(), State::readyToStart);
+            run.driver().start();
+            run.stepWhile(State::playing);
+            EXPECT_TRUE(run.driver().showEnded());
+        }
+        for (auto& [name, bytes] : filesIn(dir))
+            if (name.rfind("frame_", 0) == 0)
+                frames[ahead ? 0 : 1][name] = bytes;
+        fs::remove_all(dir);
+    }
+    ASSERT_EQ(frames[0].size(), static_cast<size_t>(offlineFrameCount(start, 86000, 5)));
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    std::vector<std::string> differing;
+    for (const auto& [name, bytes] : frames[0])
+        if (frames[1][name] != bytes)
+            differing.push_back(name);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " frames differ, the first " << differing.front();
 }
 
 // The frame log lists the frames the viewer got: a frame whose present was
