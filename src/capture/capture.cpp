@@ -7,6 +7,7 @@
 #include "capture/png_write_queue.h"
 #include "capture/terminal_progress.h"
 #include "capture/video_recorder.h"
+#include "platform/finish_drawing.h"
 #include "platform/gl.h"
 #include "platform/gl_limits.h"
 #include "platform/png_writer.h"
@@ -135,8 +136,9 @@ bool Capture::beforeSwap()
 void Capture::showFramePresented(uint32_t showMs)
 {
     if (timer) {
-        // The offscreen driver defers its work: wait for it, or nothing is measured.
-        glFinish();
+        // The driver defers its work (a browser's to another process): wait
+        // for it, or nothing is measured.
+        platform::finishDrawing();
         timer->markShowFrame(settings.segmentAt ? settings.segmentAt(showMs) : 0);
     }
     ++frameIndex;
@@ -200,7 +202,7 @@ void Capture::presentBareFrame(GLWindow& window, int segment)
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const bool presented = window.presentAndPump();
-    glFinish();
+    platform::finishDrawing();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     const platform::ThreadsTime threadsAfter = platform::threadsTime();
     const int64_t wallAfter = platform::monotonicNs();

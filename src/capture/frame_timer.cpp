@@ -1,7 +1,9 @@
 #include "capture/frame_timer.h"
 
 #include "capture/loading_timeline.h"
+#include "platform/finish_drawing.h"
 #include "platform/processor_time.h"
+#include "platform/tick_clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,18 @@ SegmentReport compareWithBare(const SegmentTimes& times)
     if (!times.showCpuMs.empty())
         r.cpuMs = std::accumulate(times.showCpuMs.begin(), times.showCpuMs.end(), 0.0) / times.showCpuMs.size();
     return r;
+}
+
+std::string clockLine(double stepMs)
+{
+    if (stepMs < coarseClockStepMs)
+        return {};
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "the clock counts in steps of %.3f ms: a frame shorter than that may read as 0, so the ratios to "
+                  "the bare frames are rough\n",
+                  stepMs);
+    return line;
 }
 
 std::string processorLines(const ProcessorShare& share)
@@ -83,7 +97,7 @@ void FrameTimer::markShowFrame(int segment)
     const auto now = std::chrono::steady_clock::now();
     const int64_t cpuNs = platform::processCpuNs();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-    const double cpuMs = static_cast<double>(cpuNs - lastCpuNs) / 1e6;
+    const double cpuMs = cpuNs < 0 || lastCpuNs < 0 ? std::nan("") : static_cast<double>(cpuNs - lastCpuNs) / 1e6;
     last = now;
     lastCpuNs = cpuNs;
     addShowFrame(segment, ms, cpuMs);
@@ -119,9 +133,9 @@ void FrameTimer::addBareProcessorTime(const ProcessorShare& share)
 void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
                              const std::vector<std::string>& segmentNames, const LoadingTimeline& loading) const
 {
-    std::fprintf(
-        out, "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, glFinish after every present\n",
-        width, height, fps);
+    std::fprintf(out,
+                 "Quorblestration 9 benchmark: %d x %d, %d frames per second of show time, %s after every present\n",
+                 width, height, fps, platform::finishDrawingHow());
     std::fprintf(out,
                  "x_bare = typ_ms / bare_ms. typ_ms: the segment's mean frame time leaving out its slowest 5 %%;\n"
                  "bare_ms: the same of the bare frames (a clear and a present only) timed among the segment's own\n"
@@ -138,14 +152,18 @@ void FrameTimer::printReport(std::FILE* out, int width, int height, int fps,
         char ratio[32] = "-";
         if (r.timesBare)
             std::snprintf(ratio, sizeof ratio, "%.2f", *r.timesBare);
-        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s %9.3f\n", i + 1, name.c_str(),
+        char cpu[32] = "-"; // unknown where the system does not tell
+        if (!std::isnan(r.cpuMs))
+            std::snprintf(cpu, sizeof cpu, "%.3f", r.cpuMs);
+        std::fprintf(out, "%-4zu %-22s %7d %9.3f %9.3f %9.1f %9.3f %7d %9.3f %8s %9s\n", i + 1, name.c_str(),
                      r.show.frames, r.show.meanMs, r.show.p99Ms, r.show.fps(), r.show.typicalMs, r.bare.frames,
-                     r.bare.typicalMs, ratio, r.cpuMs);
+                     r.bare.typicalMs, ratio, cpu);
     }
     const FrameStats bare = summarize(allBare);
     std::fprintf(out, "%-4s %-22s %7d %9.3f %9.3f %9.1f %9.3f\n", "bare", "clear+present, all", bare.frames,
                  bare.meanMs, bare.p99Ms, bare.fps(), bare.typicalMs);
     std::fputs(processorLines(bareShare).c_str(), out);
+    std::fputs(clockLine(static_cast<double>(platform::monotonicStepNs()) / 1e6).c_str(), out);
     const double total = loading.totalSeconds();
     std::fprintf(out, "loading %.3f s (window created to music started)\n", total);
     const auto& stages = loading.stages();

@@ -68,6 +68,13 @@ constexpr double contendedWaiting = 0.25;
 // the run was contended, a line saying so. Empty when nothing is known.
 std::string processorLines(const ProcessorShare& share);
 
+// Where the clock's step is this coarse, a bare frame may read as no time.
+constexpr double coarseClockStepMs = 0.05;
+
+// The line below the table about a clock too coarse for the bare frames
+// (whose step is `stepMs`); empty when it is fine enough.
+std::string clockLine(double stepMs);
+
 // Main thread. Times show frames per segment and takes bare frames timed by
 // the caller; says when the next bare frame is due.
 class FrameTimer {

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// CPU time of the whole process (all its threads), in nanoseconds.
+// CPU time of the whole process (all its threads), in nanoseconds; -1
+// where the system does not tell.
 int64_t processCpuNs();
 
 struct ThreadsTime {

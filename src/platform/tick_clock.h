@@ -9,6 +9,9 @@ namespace platform {
 uint32_t getTickCount();
 // The same counter in nanoseconds, not truncated. Any thread.
 int64_t monotonicNs();
+// The smallest step monotonicNs() moves by, in nanoseconds: a few on Linux;
+// a browser may give a page whole milliseconds. Any thread.
+int64_t monotonicStepNs();
 
 // The one clock a show runs on, passed by value or reference to whatever
 // reads it: the real tick counter for a live show, or a virtual counter that

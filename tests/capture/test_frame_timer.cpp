@@ -187,6 +187,28 @@ TEST(FrameTimer, ProcessorLinesWarnOnlyWhenTheThreadsWaitedForAProcessor)
     }
 }
 
+// A page's clock may count whole milliseconds: a bare frame then reads as 0
+// and the table says its ratios are rough. A fine clock says nothing.
+TEST(FrameTimer, ClockLineOnlyForACoarseClock)
+{
+    const struct {
+        double stepMs;
+        const char* says; // empty: no line
+    } cases[] = {
+        {0.000001, ""},
+        {0.005, ""}, // Chromium's 5 us
+        {0.1, "steps of 0.100 ms"},
+        {1.0, "steps of 1.000 ms: a frame shorter than that may read as 0"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = clockLine(c.stepMs);
+        if (!*c.says)
+            EXPECT_EQ(line, "") << c.stepMs;
+        else
+            EXPECT_NE(line.find(c.says), std::string::npos) << c.stepMs << ": " << line;
+    }
+}
+
 // The report carries what the bare frames' processor figures added up to.
 TEST(FrameTimer, ReportSaysWhenTheBareFramesWereContended)
 {

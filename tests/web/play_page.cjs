@@ -79,7 +79,10 @@ async function play({ site, out, browser: name, start, busy, display }) {
       (error) => console.error(`the click was not answered: ${error.message.split('\n')[0]}`));
     await waitForState(page, ['playing'], 20000);
     if (clickPending) console.error('the page plays; the click is not answered yet');
-    await waitForState(page, ['finished'], (86000 - start) * 2 + 30000);
+    await waitForState(page, ['finished'], (86000 - start) * 2 + 30000).catch(async (error) => {
+      const state = await page.evaluate(() => window.q9.state).catch(() => 'not answered');
+      throw new Error(`the show did not finish (the page says "${state}"): ${error.message}`);
+    });
     const last = await clockOffset(page);
     const log = await page.evaluate(() => window.q9.frameLog);
     if (!Array.isArray(log) || log.length === 0) throw new Error('the page kept no frame log (?framelog)');

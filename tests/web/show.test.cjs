@@ -386,6 +386,37 @@ test('browser frames match the desktop frames at the same show times and size', 
   }
 });
 
+// Without waiting for the drawing, a browser's frame "took" the time its
+// calls took to queue: the bare frame 0.04 ms and the glowing model 1122
+// times that. Timed to completion, the segments stay within tens of times
+// the bare frame, as on the desktop.
+test('the benchmark times each frame to its completion and says how', { timeout: 600000 }, async () => {
+  const run = await openPage('?benchmark&fps=5&width=320&height=180');
+  try {
+    await waitForState(run.page, ['finished'], 540000);
+    const table = await run.page.$eval('#output', (e) => e.textContent);
+    assert.match(table.split('\n')[0], /one-pixel glReadPixels after every present/);
+    // seg scene... frames mean_ms p99_ms fps typ_ms bare_n bare_ms x_bare cpu_ms: read from the end.
+    const rows = table.split('\n').filter((line) => /^\d+ /.test(line)).map((line) => line.trim().split(/\s+/));
+    assert.strictEqual(rows.length, 17, table);
+    // A browser whose clock counts whole milliseconds (WebKit's) reads a
+    // bare frame as 0 now and then: the table must say so.
+    const coarse = /the clock counts in steps of/.test(table);
+    for (const row of rows) {
+      const [bareMs, timesBare, cpu] = row.slice(-3);
+      assert.strictEqual(cpu, '-', 'the page cannot know its CPU time');
+      if (Number(bareMs) === 0) {
+        assert.ok(coarse, `segment ${row[0]}: bare frames of 0 ms, and the table does not say the clock is coarse`);
+        continue;
+      }
+      assert.ok(Number(timesBare) < 100, `segment ${row[0]}: ${timesBare} times the bare frame\n${table}`);
+    }
+    assert.deepStrictEqual(await run.problems(), []);
+  } finally {
+    await run.close();
+  }
+});
+
 // Each names the option as the address writes it, never as the program's
 // command-line flag; the sizes are more than WebGL draws anywhere.
 const unusableAddresses = [

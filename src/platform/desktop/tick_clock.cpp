@@ -1,5 +1,6 @@
 #include "platform/tick_clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -19,6 +20,13 @@ int64_t monotonicNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t monotonicStepNs()
+{
+    timespec res{};
+    clock_getres(CLOCK_MONOTONIC, &res);
+    return std::max<int64_t>(1, static_cast<int64_t>(res.tv_sec) * 1'000'000'000 + res.tv_nsec);
 }
 
 void ShowClock::sleep(uint32_t ms)

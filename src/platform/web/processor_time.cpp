@@ -1,12 +1,10 @@
-// The page runs on one thread and the browser tells nothing of its
-// scheduling: the CPU time is the C library's, the threads' time unknown.
+// The browser tells a page nothing of its scheduling: the C library's
+// clock() there is wall time, so CPU time is unknown, as is the threads'.
 #include "platform/processor_time.h"
-
-#include <ctime>
 
 namespace platform {
 
-int64_t processCpuNs() { return static_cast<int64_t>(std::clock()) * (1'000'000'000 / CLOCKS_PER_SEC); }
+int64_t processCpuNs() { return -1; }
 
 ThreadsTime threadsTime() { return {}; }
 
