@@ -95,7 +95,7 @@ OutputReport ContextClock::report(const ContextClockReading& r)
         out.timeNs = msToNs(s.scheduledMs);
         return out;
     }
-    double heard = r.currentTime - r.latency;
+    double heard = r.currentTime - r.latency - (r.outputLatency == 0.0 ? unknownOutputLatencyS : 0.0);
     double atMs = r.nowMs;
     if (r.outputPerformanceTime > 0.0 && r.outputContextTime > 0.0) {
         double stampMs = r.outputPerformanceTime;

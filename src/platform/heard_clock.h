@@ -56,7 +56,7 @@ struct ContextClockReading {
     double outputContextTime = 0;     // s: getOutputTimestamp(), the context time heard at...
     double outputPerformanceTime = 0; // ...this performance time (ms); 0 where not given or not yet valid
     double latency = 0;               // s after rendering: baseLatency + outputLatency, where given
-    double outputLatency = 0;         // s: outputLatency alone, where given
+    double outputLatency = -1;        // s: outputLatency alone; 0 where the browser says 0, -1 where it has none
 };
 
 // Music scheduled on a context: stream frame `startFrame` plays at context
@@ -71,7 +71,8 @@ struct ContextSchedule {
 
 // A browser's audio context read once a frame, as reports for HeardClock:
 // the stream frame heard at the output timestamp's moment, or, without a
-// timestamp it can trust, at the reading (rendered time minus the latency).
+// timestamp it can trust, at the reading (rendered time minus the latency,
+// see unknownOutputLatencyS).
 // A timestamp is trusted while it is sane: dated no later than the reading
 // (within aheadSlackMs, taken back to the reading) and no more than
 // maxAgeMs before it, for a context time not past the rendered time, and
@@ -100,6 +101,12 @@ public:
     // from the system's by a fraction of a percent.
     static constexpr double anchorSpanMs = 4000;
     static constexpr double probationMs = 1000;
+    // A browser that says its output takes no time does not know it
+    // (WebKitGTK reads it only on Apple's platforms), and its sound is heard
+    // later all the same: as much as a desktop's sound server typically
+    // adds is assumed (PulseAudio gave WebKitGTK's stream 57 ms here). One
+    // without the figure at all (Safari before 18.4) counts as 0.
+    static constexpr double unknownOutputLatencyS = 0.040;
 
     explicit ContextClock(const ContextSchedule& schedule) : schedule(schedule) {}
     OutputReport report(const ContextClockReading& reading);

@@ -253,6 +253,8 @@ struct BrowserContext {
             r.outputContextTime = r.currentTime - r.outputLatency;
             r.outputPerformanceTime = nowMs - latencyS * 1000;
         } else if (stamp == Stamp::nowPlusContextTime) {
+            // WebKitGTK: its latency is its callback's alone, its output said to take none.
+            r.latency = callbackMs / 1000;
             r.outputLatency = 0;
             r.outputContextTime = r.currentTime - latencyS * 0.25;
             r.outputPerformanceTime = nowMs + r.outputContextTime * 1000;
@@ -281,7 +283,10 @@ TEST(ContextClock, ShowTimeIsTheMusicHeardWhenTheFrameIsSeen)
         {"timestamps that leave the output latency out", {150, 0.03, Stamp::leavesOutLatency, 0, 0, 0, 20}, 17},
         {"a clock handed over 200 ms late", {150, 0.03, Stamp::leavesOutLatency, 0, 1500, 200, 20}, 17},
         // Not believed: from the rendered time, as without timestamps.
-        {"timestamps dated at now plus the context time", {150, 0.04, Stamp::nowPlusContextTime}, 17},
+        // Its output as long as the page assumes for one said to take none.
+        {"timestamps dated at now plus the context time",
+         {150, ContextClock::unknownOutputLatencyS, Stamp::nowPlusContextTime},
+         17},
         // From the rendered time, which moves a callback at a time, dated
         // when first read.
         {"no output timestamps", {150, 0.04, Stamp::none}, 17},
@@ -355,10 +360,11 @@ TEST(ContextClock, OutputTimestampIsUsedOnlyWhileSane)
           {5846.0, 5.75855, 3.90625, 4736.1, 'F'},
           {6029.4, 5.94431, 5.20015, 6030.0, 'F'},
           {6946.0, 6.87311, 6.11615, 6946.0, 'S'}}},
-        {"WebKitGTK: dated at now plus the context time",
+        {"WebKitGTK: dated at now plus the context time, its output latency said to be 0",
          0.0029,
          0,
          {{8913, 5.1229, 5.12, 14001, 'F'}, {11922, 8.1729, 8.17, 20088, 'F'}}},
+        {"Safari before 18.4: no output timestamp, no output latency", 0.0029, -1, {{1000, 0.5, 0, 0, 'F'}}},
         {"Firefox before its clock runs: zeros", 0.0178, 0.0178, {{1000, 0.5, 0, 0, 'F'}}},
         {"Firefox: the rendered time less the output latency, dated that much before now",
          0.0178,
@@ -383,8 +389,10 @@ TEST(ContextClock, OutputTimestampIsUsedOnlyWhileSane)
             double stampMs = r.performanceTime;
             if (std::abs(r.currentTime - c.outputLatency - r.contextTime) < 1e-6)
                 stampMs += c.outputLatency * 1000; // dated at the reading, as said above
+            // Said to be 0, the output latency is not known and is assumed.
+            const double unknown = c.outputLatency == 0 ? ContextClock::unknownOutputLatencyS : 0;
             const double expected =
-                r.use == 'S' ? r.contextTime + (r.nowMs - stampMs) / 1000 : r.currentTime - c.latency;
+                r.use == 'S' ? r.contextTime + (r.nowMs - stampMs) / 1000 : r.currentTime - c.latency - unknown;
             EXPECT_NEAR(heard, expected, 1e-4) << c.name << ", at " << r.nowMs << " ms: " << r.use;
         }
     }

@@ -240,16 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Browsers, WebSync,
                          ::testing::Values(PageRun{"chromiumQuiet", "chromium", "chromium", 0},
                                            PageRun{"chromiumBusyPage", "chromium", "chromium", 150},
                                            PageRun{"firefoxQuiet", "firefox", "firefox-esr", 0},
-                                           PageRun{"firefoxBusyPage", "firefox", "firefox-esr", 150}),
-                         [](const ::testing::TestParamInfo<PageRun>& info) { return std::string(info.param.name); });
-
-// WebKitGTK reports no output latency (0: it is read only on Apple's
-// platforms), while its sound reaches the PulseAudio sink about 57 ms after
-// its context's clock: the page draws that far ahead of the music heard, past
-// the bound, with nothing to read the latency from. Off until that is
-// settled; by hand: --gtest_also_run_disabled_tests --gtest_filter='*WebSync*webkit*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Browsers, WebSync,
-                         ::testing::Values(PageRun{"webkitQuiet", "webkit", "WebKitWebDriver", 0},
+                                           PageRun{"firefoxBusyPage", "firefox", "firefox-esr", 150},
+                                           PageRun{"webkitQuiet", "webkit", "WebKitWebDriver", 0},
                                            PageRun{"webkitBusyPage", "webkit", "WebKitWebDriver", 150}),
                          [](const ::testing::TestParamInfo<PageRun>& info) { return std::string(info.param.name); });
 

@@ -90,7 +90,9 @@ describe('a live page', () => {
       const now = performance.now();
       return { ...seen, state: context.state, playedSeconds: context.currentTime - first.when, peak,
         now, renderedMs: (context.currentTime - first.when) * 1000,
-        latencyMs: { base: context.baseLatency * 1000, output: (context.outputLatency || 0) * 1000,
+        // An output latency said to be 0 is not known: the page assumes 40 ms.
+        latencyMs: { base: context.baseLatency * 1000, output: context.outputLatency === 0 ? 40
+          : (context.outputLatency || 0) * 1000,
           stamp: (context.currentTime - stamp.contextTime) * 1000 - (now - stamp.performanceTime),
           stampAheadMs: stamp.performanceTime - now } };
     });

@@ -129,7 +129,8 @@ EM_JS(void, webAudioStop, (int id), {
 
 // Writes the clock reading into out[0..5]: now (ms), currentTime (0 unless
 // running), the output timestamp's context and performance times (0 where
-// not given), the latency after rendering and the output latency alone (s).
+// not given), the latency after rendering and the output latency alone (s;
+// -1 where the browser has no such figure).
 // clang-format off
 EM_JS(void, webAudioRead, (int id, double* out), {
     var context = Module.q9MusicOutputs[id].context;
@@ -140,8 +141,9 @@ EM_JS(void, webAudioRead, (int id, double* out), {
     var stamp = running && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
     HEAPF64[at + 2] = stamp && stamp.contextTime ? stamp.contextTime : 0;
     HEAPF64[at + 3] = stamp && stamp.performanceTime ? stamp.performanceTime : 0;
-    HEAPF64[at + 4] = running ? (context.outputLatency || 0) + (context.baseLatency || 0) : 0;
-    HEAPF64[at + 5] = running ? context.outputLatency || 0 : 0;
+    var output = typeof context.outputLatency === 'number' ? context.outputLatency : -1;
+    HEAPF64[at + 4] = running ? Math.max(output, 0) + (context.baseLatency || 0) : 0;
+    HEAPF64[at + 5] = running ? output : -1;
 });
 // clang-format on
 
