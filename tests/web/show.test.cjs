@@ -34,15 +34,22 @@ function keepShot(name, bytes) {
 async function openPage(query, { webgl = true, autoplay = false, missing = [], beforeLoad, viewport = size } = {}) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (./bootstrap.sh web build)`);
   const server = await serveFolder(site, 0, { missing, scripts: watchScripts(beforeLoad) });
-  const browser = await launch({ webgl, autoplay, viewport });
-  const page = await openTab(browser);
-  const watch = watchPage(page, server);
-  await page.goto(server.url + query, { waitUntil: 'load' });
+  let browser = null;
   const close = async () => {
-    await browser.close();
+    if (browser) await browser.close();
     await server.close();
   };
-  return { page, problems: watch.problems, requested: watch.requested, close };
+  try {
+    browser = await launch({ webgl, autoplay, viewport });
+    const page = await openTab(browser);
+    const watch = watchPage(page, server);
+    await page.goto(server.url + query, { waitUntil: 'load' });
+    return { page, problems: watch.problems, requested: watch.requested, close };
+  } catch (error) {
+    // An open server or browser would keep the test file running forever.
+    await close();
+    throw error;
+  }
 }
 
 function waitForState(page, states, timeout) {

@@ -32,7 +32,10 @@ test('the server maps addresses into its folder and nothing outside it', () => {
 
 async function withPage(options, body) {
   const server = await serveFolder(folder, 0, { scripts: watchScripts() });
-  const browser = await launch(options);
+  const browser = await launch(options).catch(async (error) => {
+    await server.close();
+    throw error;
+  });
   try {
     const page = await openTab(browser);
     const watch = watchPage(page, server);
@@ -88,7 +91,10 @@ test('an audio context runs without a click and its clock advances', { timeout: 
 // that finds no problem on a page must be one that would have seen them.
 test('errors, rejections, console errors and failed requests on a page are all seen', { timeout: 120000 }, async () => {
   const server = await serveFolder(folder, 0, { scripts: watchScripts() });
-  const browser = await launch({});
+  const browser = await launch({}).catch(async (error) => {
+    await server.close();
+    throw error;
+  });
   try {
     const page = await openTab(browser);
     const watch = watchPage(page, server);

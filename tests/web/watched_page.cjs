@@ -22,7 +22,10 @@ const withoutPreScripts = puppeteerEngines.includes(engine) ? false
 async function openBrowser(options = {}) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (./bootstrap.sh web build)`);
   const server = await serveFolder(site);
-  const browser = await launch({ autoplay: false, ...options });
+  const browser = await launch({ autoplay: false, ...options }).catch(async (error) => {
+    await server.close();
+    throw error;
+  });
   return {
     browser,
     url: server.url,

@@ -172,18 +172,37 @@ class Page {
     if (!element) throw new Error(`no element matches ${selector}`);
     await element.click();
   }
+  // The page's viewport once it is `width` x `height` or has stayed the same
+  // for a while (at most about 3 s).
+  async settledViewport(width, height) {
+    let last = null;
+    let same = 0;
+    for (let i = 0; i < 60; ++i) {
+      const inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+      if (inner[0] === width && inner[1] === height) return inner;
+      same = last && inner[0] === last[0] && inner[1] === last[1] ? same + 1 : 0;
+      if (same >= 10) return inner;
+      last = inner;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return last;
+  }
   // The window's size such that the page's viewport is `width` x `height`
-  // CSS pixels (the window's own bar takes some of it).
+  // CSS pixels (the window's own bar takes some of it). The page hears of a
+  // new size a little after the driver answers, later still on a busy
+  // machine, so each try waits for it to settle.
   async setViewport({ width, height }) {
     let rect = { width, height };
-    for (let i = 0; i < 3; ++i) {
+    let inner = null;
+    for (let i = 0; i < 5; ++i) {
       await this.session('POST', '/window/rect', rect);
-      const inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+      inner = await this.settledViewport(width, height);
       if (inner[0] === width && inner[1] === height) return;
       const outer = await this.session('GET', '/window/rect');
       rect = { width: outer.width + width - inner[0], height: outer.height + height - inner[1] };
     }
-    throw new Error(`the window does not give a viewport of ${width} x ${height}`);
+    throw new Error(`the window does not give a viewport of ${width} x ${height} (it gives ${inner.join(' x ')} ` +
+      `at a window of ${rect.width} x ${rect.height})`);
   }
 }
 
