@@ -2,11 +2,11 @@
 
 namespace platform {
 
-void LatencyQuestion::answered(double nowMs, double outputLatency)
+void LatencyQuestion::answered(double nowMs, const LatencyAnswer& given)
 {
-    if (outputLatency > 0.0)
-        known = outputLatency;
-    else if (known <= 0.0)
+    answer = given;
+    known = known || given.outputLatency > 0.0;
+    if (!known)
         askFromMs = nowMs + retryMs;
 }
 

@@ -1,32 +1,47 @@
-// When a page may ask its audio context for the output latency. Firefox
-// answers it (and the output timestamp, which reads it) with a call to its
-// sound server made under a lock its audio thread needs, and keeps the
-// answer once it is not 0; asked while the stream starts, that call can wait
-// for ever and the page hangs (seen about once in five busy starts here).
-// So the latency is asked only once the music has run for settleMs, then at
-// most every retryMs until a figure other than 0 comes, and then each frame.
-// Times in ms on one clock (performance.now()); pure, for tests.
+// When a page may ask its audio context for the output latency and
+// timestamp. Firefox answers either with a call to its sound server made
+// under its audio graph's lock, and keeps the latency once it is not 0; a
+// call made while the stream is being started waits behind that start, which
+// waits on the graph: the page hangs for good (seen about once in five busy
+// starts here). So the context is asked only once the music has run for
+// settleMs, then at most every retryMs until a latency other than 0 comes,
+// and then each frame. Between questions the last answer stands in (a
+// timestamp stays good to extrapolate from), so that the clock's source
+// does not change from frame to frame. Times in ms on performance.now()'s
+// clock; pure, for tests.
 #pragma once
 
 namespace platform {
 
+// What the context said: its output latency (s; 0 where it says 0, -1
+// where it has none) and its output timestamp (0, 0 where none was given).
+struct LatencyAnswer {
+    double outputLatency = 0;
+    double stampContextTime = 0;
+    double stampMs = 0;
+};
+
 class LatencyQuestion {
 public:
-    static constexpr double settleMs = 1000;
-    static constexpr double retryMs = 1000;
+    // A starved machine took over a second to start Firefox's stream.
+    static constexpr double settleMs = 3000;
+    // Well within the age at which ContextClock drops a timestamp.
+    static constexpr double retryMs = 500;
 
     // The music was started (or resumed) at `startMs`.
     explicit LatencyQuestion(double startMs) : askFromMs(startMs + settleMs) {}
 
-    bool mayAsk(double nowMs) const { return known > 0.0 || nowMs >= askFromMs; }
-    // The answer to a question asked at `nowMs`, in seconds.
-    void answered(double nowMs, double outputLatency);
-    // The last answer other than 0, or 0 (not known) before there is one.
-    double latency() const { return known; }
+    bool mayAsk(double nowMs) const { return known || nowMs >= askFromMs; }
+    // The answer to a question asked at `nowMs`.
+    void answered(double nowMs, const LatencyAnswer& answer);
+    // The last answer; before the first, a latency of 0 (not known) and no
+    // timestamp.
+    const LatencyAnswer& last() const { return answer; }
 
 private:
     double askFromMs;
-    double known = 0;
+    bool known = false; // a latency other than 0 came
+    LatencyAnswer answer;
 };
 
 } // namespace platform

@@ -253,19 +253,24 @@ int64_t MusicOutput::heardNs(int64_t momentNs)
     if (!state->heard)
         return 0;
     double values[6] = {};
-    webAudioRead(state->id, state->question->mayAsk(emscripten_get_now()), values);
+    const bool ask = state->question->mayAsk(emscripten_get_now());
+    webAudioRead(state->id, ask, values);
     // While the sound is taken away, the picture waits where it was.
     state->stopped = state->watch->stopped(values[1], monotonicNs());
     state->renew = state->stopped && (state->renew || state->watch->frozen());
     if (state->stopped)
         return state->shownNs;
-    double output = values[5];
-    if (output == notAsked)
-        output = state->question->latency();
-    else
-        state->question->answered(values[0], output);
-    const double latency = values[1] > 0.0 ? values[4] + std::max(output, 0.0) : 0.0;
-    const platform::ContextClockReading reading{values[0], values[1], values[2], values[3], latency, output};
+    platform::LatencyAnswer answer{values[5], values[2], values[3]};
+    if (ask) {
+        state->question->answered(values[0], answer);
+    } else {
+        answer = state->question->last();
+        if (values[5] != notAsked)
+            answer.outputLatency = values[5]; // none in this browser
+    }
+    const double latency = values[1] > 0.0 ? values[4] + std::max(answer.outputLatency, 0.0) : 0.0;
+    const platform::ContextClockReading reading{values[0],      values[1], answer.stampContextTime,
+                                                answer.stampMs, latency,   answer.outputLatency};
     state->shownNs = state->heard->position(momentNs, state->context->report(reading));
     return state->shownNs;
 }
