@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { serveFolder } = require('./static_server.cjs');
-const { launch, openTab } = require('./browser.cjs');
+const { launch, openTab, browserName } = require('./browser.cjs');
 const { watchScripts, watchPage } = require('./watch.cjs');
 const { readPng, meanAbsoluteDifference, structuralSimilarity } = require('./picture.cjs');
 const { assertMemoryWithinCap } = require('./wasm_memory.cjs');
@@ -87,6 +87,8 @@ describe('a live page', () => {
       };
       const first = audio.starts[0];
       if (!first) return seen;
+      const firstAsk = audio.asks.find((t) => t >= first.at);
+      seen.firstAskMs = firstAsk === undefined ? null : firstAsk - first.at;
       const samples = new Float32Array(first.tap.fftSize);
       first.tap.getFloatTimeDomainData(samples);
       let peak = 0;
@@ -195,6 +197,17 @@ describe('a live page', () => {
       `show time ${behind} ms behind the music rendered, latency reported ${JSON.stringify(latencyMs)}`);
   });
 
+  // Firefox asks its sound server for the latency under its audio graph's
+  // lock; asked while the stream starts, the page hung for good.
+  test('the output latency is asked from the start, but in Firefox only after 3 s of music', () => {
+    const firstAsk = seen.audio.firstAskMs;
+    assert.notStrictEqual(firstAsk, null, 'never asked');
+    if (browserName() === 'firefox')
+      assert.ok(firstAsk >= 2990 && firstAsk < 3600, `first asked ${firstAsk.toFixed(0)} ms after the start`);
+    else
+      assert.ok(firstAsk < 1000, `first asked ${firstAsk.toFixed(0)} ms after the start`);
+  });
+
   test('no console errors and no failed requests', async () => {
     assert.deepStrictEqual(await live.problems(), []);
   });
@@ -237,8 +250,22 @@ function watchAudio() {
     const tap = this.context.createAnalyser();
     tap.fftSize = 32768;
     this.connect(tap);
-    audio.starts.push({ node: this, buffer: this.buffer, when, tap });
+    audio.starts.push({ node: this, buffer: this.buffer, when, tap, at: performance.now() });
     return start.call(this, when, ...rest);
+  };
+  // When the page asks for the output latency or timestamp.
+  audio.asks = [];
+  const latency = Object.getOwnPropertyDescriptor(AudioContext.prototype, 'outputLatency');
+  if (latency && latency.get) {
+    Object.defineProperty(AudioContext.prototype, 'outputLatency', { ...latency, get() {
+      audio.asks.push(performance.now());
+      return latency.get.call(this);
+    } });
+  }
+  const getOutputTimestamp = AudioContext.prototype.getOutputTimestamp;
+  AudioContext.prototype.getOutputTimestamp = function () {
+    audio.asks.push(performance.now());
+    return getOutputTimestamp.call(this);
   };
   const createScriptProcessor = BaseAudioContext.prototype.createScriptProcessor;
   BaseAudioContext.prototype.createScriptProcessor = function (...args) {

@@ -6,6 +6,7 @@
 
 #include "platform/context_watch.h"
 #include "platform/heard_clock.h"
+#include "platform/latency_question.h"
 #include "platform/tick_clock.h"
 
 #include <emscripten.h>
@@ -17,6 +18,8 @@
 namespace platform {
 namespace {
 
+// webAudioRead's output latency when it was not asked.
+constexpr double notAsked = -2;
 // Frames pulled per call of the pull function while preparing.
 constexpr int pullFrames = 8192;
 // Preparing pulls for this long per frame: the page still answers clicks
@@ -127,23 +130,34 @@ EM_JS(void, webAudioStop, (int id), {
 });
 // clang-format on
 
+// Whether the browser is Gecko, whose latency questions go to its sound
+// server (see LatencyQuestion); a property only Gecko has.
+// clang-format off
+EM_JS(int, webAudioAsksServer, (), {
+    return 'mozInnerScreenX' in window ? 1 : 0;
+});
+// clang-format on
+
 // Writes the clock reading into out[0..5]: now (ms), currentTime (0 unless
 // running), the output timestamp's context and performance times (0 where
-// not given), the latency after rendering and the output latency alone (s;
-// -1 where the browser has no such figure).
+// not given or not asked), the base latency and the output latency (s; -1
+// where the browser has no such figure or the context does not run, -2 where
+// not asked: see LatencyQuestion). `in` reads no getter.
 // clang-format off
-EM_JS(void, webAudioRead, (int id, double* out), {
+EM_JS(void, webAudioRead, (int id, int ask, double* out), {
     var context = Module.q9MusicOutputs[id].context;
     var at = out >> 3;
     HEAPF64[at] = performance.now();
     var running = context && context.state === 'running';
     HEAPF64[at + 1] = running ? context.currentTime : 0;
-    var stamp = running && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    var stamp = running && ask && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
     HEAPF64[at + 2] = stamp && stamp.contextTime ? stamp.contextTime : 0;
     HEAPF64[at + 3] = stamp && stamp.performanceTime ? stamp.performanceTime : 0;
-    var output = typeof context.outputLatency === 'number' ? context.outputLatency : -1;
-    HEAPF64[at + 4] = running ? Math.max(output, 0) + (context.baseLatency || 0) : 0;
-    HEAPF64[at + 5] = running ? output : -1;
+    HEAPF64[at + 4] = running ? context.baseLatency || 0 : 0;
+    var output = -1;
+    if (running && 'outputLatency' in context)
+        output = !ask ? -2 : typeof context.outputLatency === 'number' ? context.outputLatency : -1;
+    HEAPF64[at + 5] = output;
 });
 // clang-format on
 
@@ -161,6 +175,7 @@ struct MusicOutput::State {
     std::optional<platform::ContextClock> context;
     std::optional<platform::HeardClock> heard;
     std::optional<platform::ContextWatch> watch;
+    std::optional<platform::LatencyQuestion> question;
     bool stopped = false; // the sound stopped by itself (see interrupted())
     bool renew = false;   // its clock froze while it ran: a new context plays again
     int64_t shownNs = 0;  // the position heardNs last gave
@@ -231,6 +246,7 @@ void MusicOutput::start(int64_t frame)
     state->context.emplace(platform::ContextSchedule{when, frame, state->rate, scheduledMs});
     state->heard.emplace(frame * 1'000'000'000 / std::max(state->rate, 1), monotonicNs());
     state->watch.emplace(monotonicNs());
+    state->question.emplace(scheduledMs, webAudioAsksServer() != 0);
     state->stopped = false;
 }
 
@@ -245,13 +261,24 @@ int64_t MusicOutput::heardNs(int64_t momentNs)
     if (!state->heard)
         return 0;
     double values[6] = {};
-    webAudioRead(state->id, values);
+    const bool ask = state->question->mayAsk(emscripten_get_now());
+    webAudioRead(state->id, ask, values);
     // While the sound is taken away, the picture waits where it was.
     state->stopped = state->watch->stopped(values[1], monotonicNs());
     state->renew = state->stopped && (state->renew || state->watch->frozen());
     if (state->stopped)
         return state->shownNs;
-    const platform::ContextClockReading reading{values[0], values[1], values[2], values[3], values[4], values[5]};
+    platform::LatencyAnswer answer{values[5], values[2], values[3]};
+    if (ask) {
+        state->question->answered(values[0], answer);
+    } else {
+        answer = state->question->last();
+        if (values[5] != notAsked)
+            answer.outputLatency = values[5]; // none in this browser
+    }
+    const double latency = values[1] > 0.0 ? values[4] + std::max(answer.outputLatency, 0.0) : 0.0;
+    const platform::ContextClockReading reading{values[0],      values[1], answer.stampContextTime,
+                                                answer.stampMs, latency,   answer.outputLatency};
     state->shownNs = state->heard->position(momentNs, state->context->report(reading));
     return state->shownNs;
 }
