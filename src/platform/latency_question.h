@@ -32,9 +32,9 @@ public:
 
     // The music was started (or resumed) at `startMs`; `asksServer`: the
     // browser asks its sound server for the latency (Gecko).
-    LatencyQuestion(double startMs, bool asksServer) : askFromMs(asksServer ? startMs + settleMs : startMs)
+    LatencyQuestion(double startMs, bool asksServer)
+        : askFromMs(asksServer ? startMs + settleMs : startMs), known(!asksServer)
     {
-        known = !asksServer;
     }
 
     bool mayAsk(double nowMs) const { return known || nowMs >= askFromMs; }
@@ -46,7 +46,7 @@ public:
 
 private:
     double askFromMs;
-    bool known = false; // a latency other than 0 came, or the browser is asked every frame
+    bool known; // a latency other than 0 came, or the browser is asked every frame
     LatencyAnswer answer;
 };
 
